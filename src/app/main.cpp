@@ -1,0 +1,2 @@
+// The brakka executable.
+int main() { return 0; }

@@ -1,0 +1,32 @@
+// Application services: data folder, quit, version, screen, sleep timeout, opening addresses.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class Application {
+public:
+    std::string persistentDataPath;  // the per-user data folder; created on demand
+    std::string version = BRAKKA_VERSION;
+    std::string identifier = "com.quillmoor.brakka";
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    int sleepTimeout = -2;  // -1 never sleep, -2 the system setting
+    bool headless = true;
+    bool quitRequested = false;
+
+    void Quit() { quitRequested = true; }
+    int targetFrameRate() const;
+    void SetTargetFrameRate(int fps);
+
+    // Opens an http or https address in the user's browser, started without a shell; anything else
+    // is refused with a log line. Returns whether it was handed on.
+    bool OpenURL(const std::string& url);
+    // Tests and headless runs replace the opener; the default starts xdg-open.
+    std::function<void(const std::string&)> urlOpener;
+
+    // The current world's application.
+    static Application& Current();
+    // $XDG_DATA_HOME/brakka, else ~/.local/share/brakka.
+    static std::string DefaultDataPath();
+};

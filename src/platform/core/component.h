@@ -1,0 +1,108 @@
+// Base of every component. The world calls the lifecycle callbacks below; a component that does
+// not override a per-frame callback is kept out of that callback's list and costs nothing for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/core/object.h"
+
+class SceneObject;
+class Transform;
+class World;
+class TimedSequence;
+struct TypeInfo;
+
+using SequenceId = uint64_t;
+
+namespace callbacks {
+enum : uint32_t {
+    kStart = 1u << 0,
+    kUpdate = 1u << 1,
+    kLateUpdate = 1u << 2,
+    kFixedUpdate = 1u << 3,
+    kAll = 0xffffffffu,
+};
+}  // namespace callbacks
+
+class Component : public Object {
+public:
+    Component() = default;
+    // A copy (Instantiate) keeps the settings and starts a fresh life.
+    Component(const Component& o) : Object(), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    SceneObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    World& world() const;
+    const std::string& name() const;
+    // The registered type (nullptr for a type the registry does not know).
+    const TypeInfo* type() const { return type_; }
+    std::string_view typeName() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // Lifecycle, called by the world.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+
+    // Timed sequences run on this component until it is deactivated or destroyed.
+    SequenceId StartSequence(TimedSequence sequence);
+    void StopSequence(SequenceId id);
+    void StopAllSequences();
+    // Delayed and repeating calls of an operation by name; they survive deactivation.
+    void Invoke(std::string_view operation, float delay);
+    void InvokeRepeating(std::string_view operation, float delay, float rate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view operation);
+    bool IsInvoking(std::string_view operation) const;
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class SequenceScheduler;
+
+    SceneObject* gameObject_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    uint32_t callbacks_ = callbacks::kAll;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+    int liveSequences_ = 0;
+    int32_t listIndex_[3] = {-1, -1, -1};  // positions in the world's update lists
+};
+
+// Which per-frame callbacks a type overrides, known at compile time.
+template <class T>
+constexpr uint32_t CallbackMaskOf() {
+    uint32_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) m |= callbacks::kStart;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= callbacks::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+        m |= callbacks::kLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+        m |= callbacks::kFixedUpdate;
+    return m;
+}

@@ -1,0 +1,76 @@
+// Position, rotation and scale of a scene object, local to its parent, with the world pose
+// derived on demand. Re-parenting keeps the world pose unless asked otherwise.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.h"
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& gameObject() const { return *owner_; }
+
+    // Local pose, relative to the parent.
+    vec3 localPosition() const { return localPosition_; }
+    quat localRotation() const { return localRotation_; }
+    vec3 localScale() const { return localScale_; }
+    vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+    void SetLocalPosition(vec3 p) { localPosition_ = p; }
+    void SetLocalRotation(quat q) { localRotation_ = glm::normalize(q); }
+    void SetLocalScale(vec3 s) { localScale_ = s; }
+    void SetLocalEulerAngles(vec3 e) { SetLocalRotation(math::Euler(e)); }
+
+    // World pose.
+    vec3 position() const;
+    quat rotation() const;
+    vec3 lossyScale() const;
+    vec3 eulerAngles() const { return math::ToEuler(rotation()); }
+    void SetPosition(vec3 p);
+    void SetRotation(quat q);
+    void SetPositionAndRotation(vec3 p, quat q);
+    void SetEulerAngles(vec3 e) { SetRotation(math::Euler(e)); }
+
+    vec3 forward() const { return rotation() * math::kForward; }
+    vec3 right() const { return rotation() * math::kRight; }
+    vec3 up() const { return rotation() * math::kUp; }
+
+    vec3 TransformPoint(vec3 local) const;
+    vec3 InverseTransformPoint(vec3 world) const;
+    vec3 TransformDirection(vec3 local) const { return rotation() * local; }
+    void Translate(vec3 worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(vec3 eulerDegrees) { SetLocalRotation(localRotation_ * math::Euler(eulerDegrees)); }
+    void LookAt(vec3 worldPoint, vec3 up = math::kUp);
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // `worldPositionStays` keeps the world pose (the default), otherwise the local pose is kept.
+    // Parenting onto oneself or a descendant is refused (the hierarchy would loop).
+    bool SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    // A descendant by names separated by '/' ("Body/Head"); nullptr when a name is missing.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* other) const;
+    // Index among the parent's children (or among roots, 0).
+    size_t GetSiblingIndex() const;
+
+private:
+    friend class World;
+    void DetachFromParent();
+
+    SceneObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    vec3 localPosition_{0};
+    quat localRotation_{math::kIdentity};
+    vec3 localScale_{1};
+};

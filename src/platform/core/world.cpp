@@ -1,0 +1,647 @@
+// The object lifecycle and the frame. While a callback list is walked, removals leave holes that
+// are closed after the walk, additions wait for the next frame, and memory of objects destroyed
+// at once is kept until no walk can still touch it.
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/log.h"
+#include "platform/reflect/registry.h"
+#include "platform/sequence/sequence.h"
+
+namespace {
+World* gCurrent = nullptr;
+
+using Clk = std::chrono::steady_clock;
+double Ms(Clk::time_point a, Clk::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+}  // namespace
+
+// Counts a walk in progress, so structural changes wait until it ends.
+class WalkGuard {
+public:
+    explicit WalkGuard(World& w) : w_(w) { ++w_.walking_; }
+    ~WalkGuard() { --w_.walking_; }
+
+private:
+    World& w_;
+};
+
+World::World() : sequences_(std::make_unique<SequenceScheduler>(*this)) {
+    previousCurrent_ = gCurrent;
+    gCurrent = this;
+    application_.persistentDataPath = Application::DefaultDataPath();
+    persistent_ = &CreateScene("DontDestroyOnLoad");
+    activeScene_ = &CreateScene("Untitled");
+}
+
+World::~World() {
+    Shutdown();
+    if (gCurrent == this) gCurrent = previousCurrent_;
+}
+
+World& World::Current() {
+    assert(gCurrent && "no world exists");
+    return *gCurrent;
+}
+World* World::CurrentOrNull() { return gCurrent; }
+void World::MakeCurrent() { gCurrent = this; }
+
+void World::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    for (auto& s : systems_) s->Shutdown();
+    // Roots first; each takes its children with it.
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (objects_[i] && !objects_[i]->destroyed_ && !objects_[i]->transform_.parent())
+            DestroyObjectNow(*objects_[i]);
+    sequences_->Clear();
+    FreeGraveyard();
+    objects_.clear();
+    systems_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+Scene& World::CreateScene(std::string name, int buildIndex, std::string path) {
+    auto s = std::make_unique<Scene>();
+    s->name = std::move(name);
+    s->buildIndex = buildIndex;
+    s->path = std::move(path);
+    s->id = nextSceneId_++;
+    Scene& ref = *s;
+    scenes_.push_back(std::move(s));
+    return ref;
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s->name == name && s.get() != persistent_) return s.get();
+    return nullptr;
+}
+
+void World::UnloadScene(Scene& scene) {
+    if (&scene == persistent_) return;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject* o = objects_[i].get();
+        if (o && !o->destroyed_ && o->scene_ == &scene && !o->transform_.parent()) DestroyObjectNow(*o);
+    }
+    const bool wasActive = activeScene_ == &scene;
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
+    if (it != scenes_.end()) scenes_.erase(it);
+    if (wasActive) {
+        activeScene_ = nullptr;
+        for (auto& s : scenes_)
+            if (s.get() != persistent_) activeScene_ = s.get();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+SceneObject& World::CreateUnplaced(std::string name, Scene* scene, Transform* parent) {
+    auto o = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *o;
+    ref.scene_ = scene ? scene : (parent ? parent->gameObject().scene_ : activeScene_);
+    if (!ref.scene_) ref.scene_ = &CreateScene("Untitled");
+    if (parent) {
+        ref.transform_.parent_ = parent;
+        parent->children_.push_back(&ref.transform_);
+    }
+    objects_.push_back(std::move(o));
+    ++liveObjects_;
+    return ref;
+}
+
+SceneObject& World::CreateObject(std::string name, Scene* scene, Transform* parent) {
+    SceneObject& o = CreateUnplaced(std::move(name), scene, parent);
+    Place({&o});
+    return o;
+}
+
+void World::CollectTree(SceneObject& root, std::vector<SceneObject*>& out, bool stopAtInactive) const {
+    if (stopAtInactive && !root.activeSelf_) return;
+    out.push_back(&root);
+    for (Transform* c : root.transform_.children()) CollectTree(c->gameObject(), out, stopAtInactive);
+}
+
+void World::Place(const std::vector<SceneObject*>& roots) {
+    std::vector<SceneObject*> all;
+    for (SceneObject* r : roots) CollectTree(*r, all, false);
+    for (SceneObject* o : all) o->placed_ = true;
+    // Work out who is active, then create (Awake) everything active before enabling anything.
+    std::vector<SceneObject*> active;
+    for (SceneObject* r : roots) {
+        const Transform* p = r->transform_.parent();
+        if (p && !p->gameObject().activeInHierarchy_) continue;
+        CollectTree(*r, active, true);
+    }
+    for (SceneObject* o : active) o->activeInHierarchy_ = true;
+    for (SceneObject* o : active)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (o->activeInHierarchy_ && !o->destroyed_) Awaken(*o->components_[i]);
+    for (SceneObject* o : active)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (o->activeInHierarchy_ && !o->destroyed_) EnableComponent(*o->components_[i]);
+}
+
+void World::Awaken(Component& c) {
+    if (c.awoken_ || c.destroyed_) return;
+    c.awoken_ = true;
+    c.Awake();
+}
+
+void World::EnableComponent(Component& c) {
+    if (c.destroyed_ || !c.awoken_ || !c.enabled_ || c.enableCalled_) return;
+    if (!c.gameObject_->activeInHierarchy_) return;
+    c.enableCalled_ = true;
+    c.OnEnable();
+    if (!c.enableCalled_) return;  // it disabled itself inside OnEnable
+    if (!c.started_) {
+        if (!c.startQueued_) {
+            c.startQueued_ = true;
+            pendingStarts_.push_back(Ref<Component>(&c));
+        }
+    } else {
+        Track(c);
+    }
+}
+
+void World::DisableComponent(Component& c) {
+    if (!c.enableCalled_) return;
+    c.enableCalled_ = false;
+    Untrack(c);
+    c.OnDisable();
+}
+
+void World::Track(Component& c) {
+    const uint32_t masks[kListCount] = {callbacks::kUpdate, callbacks::kLateUpdate, callbacks::kFixedUpdate};
+    for (int l = 0; l < kListCount; ++l)
+        if ((c.callbacks_ & masks[l]) && c.listIndex_[l] < 0) {
+            c.listIndex_[l] = static_cast<int32_t>(lists_[l].size());
+            lists_[l].push_back(&c);
+        }
+}
+
+void World::Untrack(Component& c) {
+    for (int l = 0; l < kListCount; ++l)
+        if (c.listIndex_[l] >= 0) {
+            lists_[l][static_cast<size_t>(c.listIndex_[l])] = nullptr;
+            c.listIndex_[l] = -1;
+            listsDirty_ = true;
+        }
+}
+
+void World::CompactLists() {
+    if (!listsDirty_ || walking()) return;
+    for (int l = 0; l < kListCount; ++l) {
+        auto& v = lists_[l];
+        size_t w = 0;
+        for (size_t r = 0; r < v.size(); ++r)
+            if (v[r]) {
+                v[r]->listIndex_[l] = static_cast<int32_t>(w);
+                v[w++] = v[r];
+            }
+        v.resize(w);
+    }
+    listsDirty_ = false;
+}
+
+void World::OnComponentAdded(Component& c) {
+    SceneObject& o = *c.gameObject_;
+    if (!o.placed_ || !o.activeInHierarchy_) return;
+    Awaken(c);
+    EnableComponent(c);
+}
+
+void World::SetComponentEnabled(Component& c, bool value) {
+    if (c.enabled_ == value || c.destroyed_) return;
+    c.enabled_ = value;
+    if (!c.gameObject_->placed_ || !c.gameObject_->activeInHierarchy_) return;
+    if (value) EnableComponent(c);
+    else DisableComponent(c);
+}
+
+void World::SetObjectActive(SceneObject& o, bool value) {
+    if (o.activeSelf_ == value || o.destroyed_) return;
+    o.activeSelf_ = value;
+    if (!o.placed_) return;
+    RefreshActive(o);
+}
+
+void World::RefreshActive(SceneObject& o) {
+    if (!o.placed_ || o.destroyed_) return;
+    const Transform* p = o.transform_.parent();
+    const bool should = o.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    if (should == o.activeInHierarchy_) return;
+    if (should) ActivateTree(o);
+    else DeactivateTree(o);
+}
+
+void World::ActivateTree(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    CollectTree(root, tree, true);
+    for (SceneObject* o : tree) o->activeInHierarchy_ = true;
+    for (SceneObject* o : tree)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (o->activeInHierarchy_ && !o->destroyed_) Awaken(*o->components_[i]);
+    for (SceneObject* o : tree)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (o->activeInHierarchy_ && !o->destroyed_) EnableComponent(*o->components_[i]);
+}
+
+void World::DeactivateTree(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    CollectTree(root, tree, false);
+    std::vector<SceneObject*> wasActive;
+    for (SceneObject* o : tree)
+        if (o->activeInHierarchy_) {
+            o->activeInHierarchy_ = false;
+            wasActive.push_back(o);
+        }
+    // Parents before children; sequences stop with the deactivation.
+    for (SceneObject* o : wasActive)
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            sequences_->StopAll(c);
+            DisableComponent(c);
+        }
+}
+
+void World::DontDestroyOnLoad(SceneObject& object) {
+    SceneObject* root = &object.transform_.root()->gameObject();
+    std::vector<SceneObject*> tree;
+    CollectTree(*root, tree, false);
+    for (SceneObject* o : tree) o->scene_ = persistent_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Instantiate
+
+SceneObject* World::Instantiate(SceneObject& original, Transform* parent) {
+    RefRemap remap;
+    std::vector<std::pair<Component*, Component*>> copies;
+    std::vector<SceneObject*> made;
+    // Build the copy unplaced, mirroring the original tree.
+    std::function<SceneObject*(SceneObject&, Transform*)> copy = [&](SceneObject& src, Transform* into) {
+        SceneObject& dst = CreateUnplaced(src.name, into ? nullptr : (parent ? nullptr : activeScene_), into);
+        dst.tag = src.tag;
+        dst.layer = src.layer;
+        dst.activeSelf_ = src.activeSelf_;
+        dst.transform_.localPosition_ = src.transform_.localPosition_;
+        dst.transform_.localRotation_ = src.transform_.localRotation_;
+        dst.transform_.localScale_ = src.transform_.localScale_;
+        remap.map[&src] = &dst;
+        made.push_back(&dst);
+        for (auto& c : src.components_) {
+            if (c->destroyed_) continue;
+            const TypeInfo* t = c->type_;
+            if (!t || !t->clone) {
+                Log::Warn("Instantiate: component '{}' of '{}' cannot be copied", c->typeName(), src.name);
+                continue;
+            }
+            std::unique_ptr<Component> nc = t->clone(*c);
+            Component* raw = dst.AddComponent(std::move(nc), t->callbackMask);
+            remap.map[c.get()] = raw;
+            copies.emplace_back(c.get(), raw);
+        }
+        for (Transform* ch : src.transform_.children()) copy(ch->gameObject(), &dst.transform_);
+        return &dst;
+    };
+    SceneObject* root = copy(original, nullptr);
+    if (parent) {
+        root->scene_ = parent->gameObject().scene_;
+        root->transform_.parent_ = parent;
+        parent->children_.push_back(&root->transform_);
+        for (SceneObject* o : made) o->scene_ = root->scene_;
+    }
+    // Re-point references inside the copied tree.
+    for (auto& [from, to] : copies) {
+        (void)from;
+        for (const TypeInfo* t = to->type_; t; t = t->base)
+            for (auto& f : t->fields)
+                if (f.remap) f.remap(to, remap);
+    }
+    Place({root});
+    return root;
+}
+
+SceneObject* World::Instantiate(SceneObject& original, vec3 position, quat rotation, Transform* parent) {
+    SceneObject* o = Instantiate(original, parent);
+    o->transform_.SetPositionAndRotation(position, rotation);
+    return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destroy
+
+void World::Destroy(SceneObject& object, float delay) {
+    if (object.destroyed_) return;
+    pendingDestroys_.push_back({Ref<Object>(&object), clock_.time + std::max(0.0f, delay)});
+}
+
+void World::Destroy(Component& component, float delay) {
+    if (component.destroyed_) return;
+    pendingDestroys_.push_back({Ref<Object>(&component), clock_.time + std::max(0.0f, delay)});
+}
+
+void World::DestroyNow(SceneObject& object) { DestroyObjectNow(object); }
+void World::DestroyNow(Component& component) { DestroyComponentNow(component); }
+
+void World::DestroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    sequences_->StopAll(c);
+    DisableComponent(c);
+    c.destroyed_ = true;
+    if (c.awoken_) c.OnDestroy();
+    sequences_->StopAll(c);  // anything OnDestroy started
+    Untrack(c);
+    c.ReleaseHandle();
+    // Free the memory once nothing can be running inside it.
+    SceneObject& o = *c.gameObject_;
+    if (o.destroyed_) return;  // the object frees it with itself
+    auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+    if (it != o.components_.end()) {
+        componentGraveyard_.push_back(std::move(*it));
+        o.components_.erase(it);
+    }
+}
+
+void World::DestroyObjectNow(SceneObject& o) {
+    if (o.destroyed_) return;
+    // Disable the whole tree (parents first), then destroy it (children first).
+    std::vector<SceneObject*> tree;
+    CollectTree(o, tree, false);
+    for (SceneObject* t : tree) {
+        if (t->activeInHierarchy_)
+            for (size_t i = 0; i < t->components_.size(); ++i) {
+                sequences_->StopAll(*t->components_[i]);
+                DisableComponent(*t->components_[i]);
+            }
+        t->activeInHierarchy_ = false;
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        SceneObject* t = *it;
+        t->destroyed_ = true;
+        for (size_t i = 0; i < t->components_.size(); ++i) DestroyComponentNow(*t->components_[i]);
+        t->ReleaseHandle();
+    }
+    o.transform_.DetachFromParent();
+    for (SceneObject* t : tree) ReleaseObject(*t);
+}
+
+void World::ReleaseObject(SceneObject& o) {
+    for (auto& p : objects_)
+        if (p.get() == &o) {
+            graveyard_.push_back(std::move(p));
+            objectsDirty_ = true;
+            --liveObjects_;
+            break;
+        }
+    if (!walking()) FreeGraveyard();
+}
+
+void World::FreeGraveyard() {
+    if (walking()) return;
+    // Children are in the graveyard with their parents; cut the links before freeing.
+    for (auto& o : graveyard_) {
+        o->transform_.parent_ = nullptr;
+        o->transform_.children_.clear();
+    }
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    if (objectsDirty_) {
+        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        objectsDirty_ = false;
+    }
+}
+
+void World::RunDeferredDestroys() {
+    if (pendingDestroys_.empty()) return;
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& p : pendingDestroys_) (p.at <= clock_.time + 1e-9 ? due : later).push_back(p);
+    pendingDestroys_ = std::move(later);
+    for (auto& p : due) {
+        Object* t = p.target.get();
+        if (!t) continue;
+        if (auto* o = dynamic_cast<SceneObject*>(t)) DestroyObjectNow(*o);
+        else if (auto* c = dynamic_cast<Component*>(t)) DestroyComponentNow(*c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delayed calls
+
+void World::AddInvoke(Component& c, std::string_view op, float delay, float rate, bool repeating) {
+    if (c.destroyed_) return;
+    std::vector<const OperationInfo*> ops;
+    if (c.type_) c.type_->FindOperations(op, ops);
+    if (!ChooseOverload(ops, Value{})) {
+        Log::Error("Invoke: '{}' has no operation '{}' without arguments", c.typeName(), op);
+        return;
+    }
+    invokes_.push_back({Ref<Component>(&c), std::string(op), clock_.time + std::max(0.0f, delay),
+                        std::max(0.0f, rate), repeating});
+}
+
+void World::CancelInvokes(Component& c, std::string_view op, bool all) {
+    for (auto& e : invokes_)
+        if (e.target.get() == &c && (all || e.op == op)) e.cancelled = true;
+}
+
+bool World::IsInvoking(const Component& c, std::string_view op) const {
+    for (auto& e : invokes_)
+        if (!e.cancelled && e.target.get() == &c && e.op == op) return true;
+    return false;
+}
+
+void World::RunInvokes() {
+    if (invokes_.empty()) return;
+    // Calls may add or cancel invokes: walk a snapshot of the count and index afresh each time.
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].cancelled || invokes_[i].at > clock_.time + 1e-9) continue;
+        Component* c = invokes_[i].target.get();
+        if (!c) {
+            invokes_[i].cancelled = true;
+            continue;
+        }
+        const std::string op = invokes_[i].op;
+        if (invokes_[i].repeating && invokes_[i].rate > 0) invokes_[i].at += invokes_[i].rate;
+        else invokes_[i].cancelled = true;
+        CallOperation(*c, op);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [](const InvokeEntry& e) { return e.cancelled || !e.target; }),
+                   invokes_.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o && o->activeInHierarchy_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* World::Find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (auto& o : objects_) {
+        if (!o || o->destroyed_ || o->transform_.parent() || o->name != rootName) continue;
+        if (slash == std::string_view::npos) {
+            if (o->activeInHierarchy_) return o.get();
+            continue;
+        }
+        if (Transform* t = o->transform_.Find(path.substr(slash + 1)); t && t->gameObject().activeInHierarchy_)
+            return &t->gameObject();
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void World::RunPendingStarts() {
+    if (pendingStarts_.empty()) return;
+    std::vector<Ref<Component>> starts;
+    starts.swap(pendingStarts_);
+    WalkGuard guard(*this);
+    for (auto& r : starts) {
+        Component* c = r.get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->enableCalled_) continue;  // disabled before its start: it starts when enabled
+        c->started_ = true;
+        if (c->callbacks_ & callbacks::kStart) c->Start();
+        if (c->enableCalled_) Track(*c);
+    }
+}
+
+void World::WalkList(List list) {
+    WalkGuard guard(*this);
+    auto& v = lists_[list];
+    for (size_t i = 0, n = v.size(); i < n; ++i) {
+        Component* c = v[i];
+        if (!c) continue;
+        switch (list) {
+            case kUpdateList:
+                c->Update();
+                break;
+            case kLateList:
+                c->LateUpdate();
+                break;
+            case kFixedList:
+                c->FixedUpdate();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void World::Frame(float realDt) {
+    MakeCurrent();
+    const auto t0 = Clk::now();
+    FrameProfile p;
+
+    clock_.unscaledDeltaTime = realDt;
+    clock_.deltaTime = realDt * clock_.timeScale;
+    clock_.unscaledTime += realDt;
+    clock_.realtimeSinceStartup += realDt;
+    clock_.time += clock_.deltaTime;
+    ++clock_.frameCount;
+    RunPendingStarts();
+
+    // 1. Physics steps of the scaled time that passed, at most maximumDeltaTime of it.
+    fixedAccumulator_ += std::min(clock_.deltaTime, clock_.maximumDeltaTime);
+    const float fixedDt = clock_.fixedDeltaTime;
+    const float frameDt = clock_.deltaTime;
+    while (fixedDt > 0 && fixedAccumulator_ + 1e-7 >= fixedDt) {
+        fixedAccumulator_ -= fixedDt;
+        clock_.fixedTime += fixedDt;
+        clock_.inFixedStep = true;
+        clock_.deltaTime = fixedDt;
+        WalkList(kFixedList);
+        for (auto& s : systems_) s->PhysicsStep(fixedDt);
+        sequences_->ResumePhysicsStep();
+        clock_.inFixedStep = false;
+        clock_.deltaTime = frameDt;
+        ++p.physicsSteps;
+        CompactLists();
+    }
+    const auto t1 = Clk::now();
+
+    // 2. Input.
+    for (auto& s : systems_) s->SampleInput();
+    const auto t2 = Clk::now();
+
+    // 3. Update, then sequences and delayed calls.
+    RunPendingStarts();
+    WalkList(kUpdateList);
+    CompactLists();
+    const auto t3 = Clk::now();
+    sequences_->ResumeFrame();
+    RunInvokes();
+    const auto t4 = Clk::now();
+
+    // 4. Timelines, 5. animators.
+    for (auto& s : systems_) s->EvaluateTimelines();
+    const auto t5 = Clk::now();
+    for (auto& s : systems_) s->AdvanceAnimators();
+    const auto t6 = Clk::now();
+
+    // 6. LateUpdate.
+    WalkList(kLateList);
+    CompactLists();
+    const auto t7 = Clk::now();
+
+    // 7. Render, then the end of the frame.
+    for (auto& s : systems_) s->Render();
+    const auto t8 = Clk::now();
+    sequences_->ResumeEndOfFrame();
+    RunDeferredDestroys();
+    for (auto& s : systems_) s->EndOfFrame();
+    FreeGraveyard();
+    CompactLists();
+    const auto t9 = Clk::now();
+
+    p.physics = Ms(t0, t1);
+    p.input = Ms(t1, t2);
+    p.update = Ms(t2, t3);
+    p.sequences = Ms(t3, t4);
+    p.timeline = Ms(t4, t5);
+    p.animation = Ms(t5, t6);
+    p.lateUpdate = Ms(t6, t7);
+    p.render = Ms(t7, t8);
+    p.endOfFrame = Ms(t8, t9);
+    p.total = Ms(t0, t9);
+    profile_ = p;
+}
+
+void World::ApplicationPause(bool paused) {
+    {
+        WalkGuard guard(*this);
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            SceneObject* o = objects_[i].get();
+            if (!o || !o->activeInHierarchy_) continue;
+            for (size_t k = 0; k < o->components_.size(); ++k) {
+                Component& c = *o->components_[k];
+                if (c.enableCalled_ && !c.destroyed_) c.OnApplicationPause(paused);
+            }
+        }
+    }
+    for (auto& s : systems_) s->ApplicationPause(paused);
+    FreeGraveyard();
+    CompactLists();
+}

@@ -1,0 +1,215 @@
+// The world: loaded scenes, every scene object, the lifecycle and the frame. One thread.
+//
+// Frame(realDt) runs, top to bottom:
+//   1. physics steps (0..n of the fixed step): FixedUpdate, the physics system, physics-step waits
+//   2. input sampling
+//   3. Start of new components, Update, timed sequences and delayed calls
+//   4. timeline directors   5. animators   6. LateUpdate
+//   7. render, end-of-frame waits, deferred destroys, finished scene loads, end-of-frame systems
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/application.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+
+class SequenceScheduler;
+
+struct Scene {
+    std::string name;
+    std::string path;     // content-relative file, empty for scenes made in code
+    int buildIndex = -1;  // position in the build list, -1 when not from it
+    int id = 0;
+    bool isLoaded = true;
+};
+
+// An engine subsystem that takes part in the frame (physics, input, animators, render, the scene
+// loader, the preference store). Each phase hook is optional.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void PhysicsStep(float /*fixedDt*/) {}
+    virtual void SampleInput() {}
+    virtual void EvaluateTimelines() {}
+    virtual void AdvanceAnimators() {}
+    virtual void Render() {}
+    virtual void EndOfFrame() {}
+    virtual void ApplicationPause(bool /*paused*/) {}
+    virtual void Shutdown() {}
+};
+
+// Milliseconds spent in each phase of the last frame.
+struct FrameProfile {
+    double physics = 0, input = 0, update = 0, sequences = 0, timeline = 0, animation = 0,
+           lateUpdate = 0, render = 0, endOfFrame = 0, total = 0;
+    int physicsSteps = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that Time::, Random::Global() and Application::Current() read.
+    static World& Current();
+    static World* CurrentOrNull();
+    void MakeCurrent();
+
+    Clock& clock() { return clock_; }
+    Random& random() { return random_; }
+    Application& application() { return application_; }
+    const FrameProfile& profile() const { return profile_; }
+    SequenceScheduler& sequences() { return *sequences_; }
+
+    // Systems, owned by the world, called in the frame in the order they were added.
+    template <class S, class... A>
+    S& AddSystem(A&&... a) {
+        auto s = std::make_unique<S>(std::forward<A>(a)...);
+        S& ref = *s;
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class S>
+    S* GetSystem() const {
+        for (auto& s : systems_)
+            if (auto* p = dynamic_cast<S*>(s.get())) return p;
+        return nullptr;
+    }
+
+    // Scenes.
+    Scene& CreateScene(std::string name, int buildIndex = -1, std::string path = {});
+    Scene* activeScene() const { return activeScene_; }
+    void SetActiveScene(Scene* scene) { activeScene_ = scene; }
+    Scene& dontDestroyOnLoadScene() { return *persistent_; }
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    Scene* FindScene(std::string_view name) const;
+    // Destroys every object of the scene at once and forgets the scene.
+    void UnloadScene(Scene& scene);
+
+    // Objects. CreateObject places the object at once (awake, enabled); a scene loader builds a
+    // whole tree unplaced and then calls Place on its roots, so every Awake runs before any OnEnable.
+    SceneObject& CreateObject(std::string name, Scene* scene = nullptr, Transform* parent = nullptr);
+    SceneObject& CreateUnplaced(std::string name, Scene* scene, Transform* parent = nullptr);
+    void Place(const std::vector<SceneObject*>& roots);
+    // A copy of `original` and its children, components and settings; references that point
+    // inside the copied tree point at the copy.
+    SceneObject* Instantiate(SceneObject& original, Transform* parent = nullptr);
+    SceneObject* Instantiate(SceneObject& original, vec3 position, quat rotation, Transform* parent = nullptr);
+    // Destroy takes effect at the end of the frame (or of the frame in which the delay runs out).
+    void Destroy(SceneObject& object, float delay = 0);
+    void Destroy(Component& component, float delay = 0);
+    void DestroyNow(SceneObject& object);
+    void DestroyNow(Component& component);
+    void DontDestroyOnLoad(SceneObject& object);
+
+    template <class T>
+    T* FindFirstActive() const {
+        for (auto& o : objects_)
+            if (o && o->activeInHierarchy_)
+                if (auto* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (o && !o->destroyed_ && (includeInactive || o->activeInHierarchy_)) o->GetComponents<T>(out);
+    }
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+    // An active object by path from a root ("HUD/Panel/Button").
+    SceneObject* Find(std::string_view path) const;
+    // Every live object in creation order (loaded scenes keep their file order).
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (size_t i = 0, n = objects_.size(); i < n; ++i)
+            if (objects_[i] && !objects_[i]->destroyed_) f(*objects_[i]);
+    }
+    size_t objectCount() const { return liveObjects_; }
+
+    // The frame.
+    void Frame(float realDt);
+    void ApplicationPause(bool paused);
+    // Tears everything down (OnDisable, OnDestroy) and shuts systems down; the destructor calls it.
+    void Shutdown();
+
+    // Component bookkeeping used by Component and SceneObject.
+    void OnComponentAdded(Component& c);
+    void SetComponentEnabled(Component& c, bool value);
+    void SetObjectActive(SceneObject& o, bool value);
+    void RefreshActive(SceneObject& o);
+    // Delayed and repeating calls by name (Component::Invoke).
+    void AddInvoke(Component& c, std::string_view op, float delay, float rate, bool repeating);
+    void CancelInvokes(Component& c, std::string_view op, bool all);
+    bool IsInvoking(const Component& c, std::string_view op) const;
+
+private:
+    enum List { kUpdateList, kLateList, kFixedList, kListCount };
+    struct InvokeEntry {
+        Ref<Component> target;
+        std::string op;
+        double at;  // scaled time
+        float rate;
+        bool repeating;
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Ref<Object> target;
+        double at;  // scaled time
+    };
+
+    void Awaken(Component& c);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void ActivateTree(SceneObject& root);
+    void DeactivateTree(SceneObject& root);
+    void CollectTree(SceneObject& root, std::vector<SceneObject*>& out, bool stopAtInactive) const;
+    void Track(Component& c);
+    void Untrack(Component& c);
+    void RunPendingStarts();
+    void WalkList(List list);
+    void CompactLists();
+    void DestroyObjectNow(SceneObject& o);
+    void DestroyComponentNow(Component& c);
+    void ReleaseObject(SceneObject& o);
+    void RunDeferredDestroys();
+    void RunInvokes();
+    void FreeGraveyard();
+    bool walking() const { return walking_ > 0; }
+
+    Clock clock_;
+    Random random_;
+    Application application_;
+    FrameProfile profile_;
+    std::unique_ptr<SequenceScheduler> sequences_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    Scene* persistent_ = nullptr;
+    int nextSceneId_ = 1;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    size_t liveObjects_ = 0;
+    bool objectsDirty_ = false;
+    std::vector<Component*> lists_[kListCount];
+    bool listsDirty_ = false;
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    int walking_ = 0;
+    double fixedAccumulator_ = 0;
+    bool shutDown_ = false;
+    World* previousCurrent_ = nullptr;
+
+    friend class WalkGuard;
+};

@@ -1,0 +1,207 @@
+// SQLite behind the preference store: one table, prepared statements bound per key, WAL with
+// synchronous=NORMAL so a commit costs a few hundredths of a millisecond and survives a crash.
+#include "platform/storage/preference_store.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace {
+PreferenceStore* gCurrent = nullptr;
+
+// A key holds either an integer (text_value NULL) or a string (int_value NULL).
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    "key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)";
+}  // namespace
+
+PreferenceStore* PreferenceStore::Current() { return gCurrent; }
+void PreferenceStore::SetCurrent(PreferenceStore* store) { gCurrent = store; }
+
+PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
+    if (!Open() || !Load()) {
+        Log::Error("Preference store '{}' cannot be opened ({}); preferences are kept in memory only",
+                   path_, error_);
+        Close();
+    }
+}
+
+PreferenceStore::~PreferenceStore() {
+    Commit();
+    Close();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool PreferenceStore::Open() {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);  // open() reports failure
+
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // Another process holding the file gets a short grace period, never a stalled frame.
+    sqlite3_busy_timeout(db_, 50);
+    // The first statements touch the file, so a damaged one is found here.
+    for (const char* sql :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error_ = sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return Prepare(upsert_,
+                   "INSERT INTO prefs(key, int_value, text_value) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(key) DO UPDATE SET int_value = excluded.int_value, "
+                   "text_value = excluded.text_value") &&
+           Prepare(remove_, "DELETE FROM prefs WHERE key = ?1") &&
+           Prepare(clear_, "DELETE FROM prefs") && Prepare(begin_, "BEGIN IMMEDIATE") &&
+           Prepare(commit_, "COMMIT") && Prepare(rollback_, "ROLLBACK");
+}
+
+bool PreferenceStore::Prepare(sqlite3_stmt*& stmt, const char* sql) {
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK)
+        return true;
+    error_ = sqlite3_errmsg(db_);
+    return false;
+}
+
+bool PreferenceStore::Load() {
+    sqlite3_stmt* select = nullptr;
+    if (!Prepare(select, "SELECT key, int_value, text_value FROM prefs")) return false;
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        Entry e;
+        if (sqlite3_column_type(select, 2) == SQLITE_TEXT) {
+            e.isText = true;
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+            e.text.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
+        } else {
+            e.number = sqlite3_column_int(select, 1);
+        }
+        values_[std::move(key)] = std::move(e);
+    }
+    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+    sqlite3_finalize(select);
+    return rc == SQLITE_DONE;
+}
+
+void PreferenceStore::Close() {
+    for (sqlite3_stmt* s : {upsert_, remove_, clear_, begin_, commit_, rollback_})
+        sqlite3_finalize(s);  // null is a no-op
+    upsert_ = remove_ = clear_ = begin_ = commit_ = rollback_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int PreferenceStore::GetInt(const std::string& key, int def) {
+    auto it = values_.find(key);
+    return it != values_.end() && !it->second.isText ? it->second.number : def;
+}
+
+void PreferenceStore::SetInt(const std::string& key, int value) {
+    auto [it, added] = values_.try_emplace(key);
+    Entry& e = it->second;
+    // values_ is what the disk will hold after the next commit, so an equal value changes nothing.
+    if (!added && !e.isText && e.number == value) return;
+    e.isText = false;
+    e.number = value;
+    e.text.clear();
+    dirty_.insert(key);
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& def) {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.isText ? it->second.text : def;
+}
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    auto [it, added] = values_.try_emplace(key);
+    Entry& e = it->second;
+    if (!added && e.isText && e.text == value) return;
+    e.isText = true;
+    e.number = 0;
+    e.text = value;
+    dirty_.insert(key);
+}
+
+bool PreferenceStore::HasKey(const std::string& key) { return values_.contains(key); }
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    // A key missing from memory is not on disk either, or its removal is already pending.
+    if (values_.erase(key) > 0) dirty_.insert(key);
+}
+
+void PreferenceStore::DeleteAll() {
+    values_.clear();
+    dirty_.clear();
+    clearAll_ = true;
+}
+
+void PreferenceStore::Commit() {
+    if (!dirty()) return;
+    if (!db_) {
+        // Memory only: there is nowhere to write, so the batch is simply done.
+        dirty_.clear();
+        clearAll_ = false;
+        return;
+    }
+    if (WriteBatch()) {
+        dirty_.clear();
+        clearAll_ = false;
+        commitFailing_ = false;
+        error_.clear();
+    }
+    // On failure the batch stays pending and the next commit tries again.
+}
+
+bool PreferenceStore::WriteBatch() {
+    auto run = [&](sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return rc == SQLITE_DONE;
+    };
+    if (!run(begin_)) {
+        Fail("cannot begin a transaction");
+        return false;
+    }
+    bool good = !clearAll_ || run(clear_);
+    for (auto it = dirty_.begin(); good && it != dirty_.end(); ++it) {
+        const std::string& key = *it;
+        auto v = values_.find(key);
+        sqlite3_stmt* s = v == values_.end() ? remove_ : upsert_;
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (v != values_.end()) {
+            const Entry& e = v->second;
+            if (e.isText) {
+                sqlite3_bind_null(s, 2);
+                sqlite3_bind_text(s, 3, e.text.data(), static_cast<int>(e.text.size()),
+                                  SQLITE_STATIC);
+            } else {
+                sqlite3_bind_int(s, 2, e.number);
+                sqlite3_bind_null(s, 3);
+            }
+        }
+        good = run(s);
+    }
+    if (good && run(commit_)) return true;
+    Fail("cannot write the pending changes");
+    if (!sqlite3_get_autocommit(db_)) run(rollback_);
+    return false;
+}
+
+void PreferenceStore::Fail(const std::string& what) {
+    error_ = what + ": " + sqlite3_errmsg(db_);
+    if (!commitFailing_)
+        Log::Error("Preference store '{}': {}; will retry at the next commit", path_, error_);
+    commitFailing_ = true;
+}

@@ -1,0 +1,79 @@
+// The device's preference store: integers and strings under string keys, kept in one SQLite file.
+// Reads come from memory; writes are batched and reach the disk in one transaction per Commit().
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class PreferenceStore {
+public:
+    // The file the app keeps in its data folder.
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    // Opens or creates the store (and its folder). A file that cannot be opened is reported with
+    // one log line and the store carries on in memory only: preferences never stop the game.
+    explicit PreferenceStore(std::string path);
+    // Writes what is still pending.
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // A key holds an integer or a string; reading it as the other kind gives the default.
+    int GetInt(const std::string& key, int def = 0);
+    void SetInt(const std::string& key, int value);
+    std::string GetString(const std::string& key, const std::string& def = "");
+    void SetString(const std::string& key, const std::string& value);
+    bool HasKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+    // Batched like every other write: sets made after it in the same batch survive it.
+    void DeleteAll();
+
+    // Writes every change since the last commit in one transaction. Costs nothing when nothing
+    // changed. The preference system calls it at the end of each frame, on pause and on exit.
+    void Commit();
+    bool dirty() const { return clearAll_ || !dirty_.empty(); }
+
+    // False while the store is not backed by its file (it could not be opened, or the last commit
+    // failed); error() then says why.
+    bool ok() const { return db_ != nullptr && error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+    // The process's store, set by the app; game code reads its keys through it. May be null.
+    static PreferenceStore* Current();
+    static void SetCurrent(PreferenceStore* store);
+
+private:
+    struct Entry {
+        bool isText = false;
+        int number = 0;
+        std::string text;
+    };
+
+    bool Open();
+    bool Load();
+    bool Prepare(sqlite3_stmt*& stmt, const char* sql);
+    bool WriteBatch();
+    void Fail(const std::string& what);
+    void Close();
+
+    std::string path_;
+    std::string error_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+
+    std::unordered_map<std::string, Entry> values_;
+    // Keys changed since the last commit; their current state is whatever values_ says.
+    std::unordered_set<std::string> dirty_;
+    bool clearAll_ = false;
+    bool commitFailing_ = false;  // report a failing disk once, not every frame
+};
