@@ -1,2 +1,43 @@
-// The brakka executable.
-int main() { return 0; }
+// The brakka executable: play the game (windowed or headless) or validate the content.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/game_app.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Brakka - a giant ape loose in the city"};
+    app.set_version_flag("--version", std::string(BRAKKA_VERSION));
+    RunOptions o;
+    int frames = 0;
+    double seconds = 0;
+    int level = 0;
+    app.add_flag("--headless", o.headless, "No window; fixed time step of 1/60 s");
+    auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    auto* secondsOpt = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+    app.add_option("--scene", o.scene, "Start in this scene of the build list");
+    auto* levelOpt = app.add_option("--level", level, "Store this level number and enter the gameplay scene")
+                         ->check(CLI::Range(0, 1000000));
+    app.add_option("--seed", o.seed, "Seed of the random generator");
+    app.add_option("--data-dir", o.dataDir, "Folder for the preference store and the game data");
+    app.add_option("--config", o.configPath, "Build configuration file (JSON)");
+    app.add_option("--content", o.contentDir, "Content folder");
+    app.add_option("--log-level", o.logLevel, "debug, info, warn or error")
+        ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error"}));
+
+    std::string validateDir;
+    auto* validate = app.add_subcommand("validate", "Check every shipped scene and asset");
+    validate->add_option("DIR", validateDir, "Content folder (default: the shipped one)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (*validate) return RunValidate(validateDir.empty() ? (o.contentDir.empty() ? DefaultContentDir() : o.contentDir) : validateDir);
+
+    if (*framesOpt) o.frames = frames;
+    if (*secondsOpt) o.seconds = seconds;
+    if (*levelOpt) o.level = level;
+    return RunGame(o);
+}

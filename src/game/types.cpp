@@ -1,9 +1,17 @@
-// Registers every game type with the reflection registry, one call per subsystem.
+// Registers every type scene data can name, one call per subsystem.
 #include "game/types.h"
 
+#include "game/core/core_types.h"
+#include "game/persistence/persistence_types.h"
+#include "platform/animation/animation_types.h"
 #include "platform/reflect/registry.h"
 
-void RegisterGameTypes(Registry& r) { (void)r; }
+void RegisterGameTypes(Registry& r) {
+    RegisterCoreTypes(r);
+    RegisterPersistenceTypes(r);
+    RegisterCharacterTypes(r);
+    RegisterScriptingTypes(r);
+}
 
 void RegisterAllTypes() {
     static bool done = false;
@@ -11,5 +19,6 @@ void RegisterAllTypes() {
     done = true;
     Registry& r = Registry::Global();
     RegisterEngineTypes(r);
+    RegisterAnimationTypes(r);
     RegisterGameTypes(r);
 }

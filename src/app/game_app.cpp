@@ -1,0 +1,150 @@
+// The run loop.
+#include "app/game_app.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/activity.h"
+#include "game/core/activity_manager.h"
+#include "game/core/game_manager.h"
+#include "game/persistence/pref_keys.h"
+#include "game/types.h"
+#include "platform/animation/animator.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/validate.h"
+#include "platform/storage/preference_system.h"
+
+namespace fs = std::filesystem;
+
+std::string DefaultContentDir() {
+    if (fs::exists("content/build.json")) return "content";
+    return std::string(BRAKKA_SOURCE_DIR) + "/content";
+}
+
+namespace {
+
+// The build configuration is data: a broken file is reported with its place and the run stops
+// before anything is touched.
+bool LoadConfig(const std::string& path, nlohmann::json& out) {
+    std::ifstream in(path);
+    if (!in) {
+        Log::Error("{}: cannot open the build configuration", path);
+        return false;
+    }
+    try {
+        out = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error("{}: byte {}: {}", path, e.byte, e.what());
+        return false;
+    }
+    if (!out.is_object()) {
+        Log::Error("{}: /: the build configuration is an object", path);
+        return false;
+    }
+    return true;
+}
+
+std::string FirstSceneName(const std::string& contentDir) {
+    std::ifstream in(contentDir + "/build.json");
+    try {
+        auto j = nlohmann::json::parse(in);
+        if (j.contains("scenes") && j["scenes"].is_array() && !j["scenes"].empty())
+            return j["scenes"][0].value("name", std::string());
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+// What a headless run ends with: the mission state, for people reading the log and for tests.
+void PrintSummary(World& world) {
+    Log::Info("Run ended after {} frames ({:.2f} s of game time)", world.clock().frameCount, world.clock().time);
+    if (ActivityManager* m = ActivityManager::Instance()) {
+        std::string active;
+        for (auto& row : m->Activity)
+            if (Activity* a = row.m_Activity.get(); a && a->gameObject().activeInHierarchy())
+                active += (active.empty() ? "" : ", ") + a->gameObject().name;
+        Log::Info("Active activities: {}", active.empty() ? "none" : active);
+    }
+    if (GameManager* g = GameManager::Instance())
+        if (Animator* p = g->Player.get()) {
+            const vec3 pos = p->transform().position();
+            Log::Info("Player '{}' at ({:.2f}, {:.2f}, {:.2f})", p->gameObject().name, pos.x, pos.y, pos.z);
+        }
+}
+
+}  // namespace
+
+int RunValidate(const std::string& contentDir) {
+    RegisterAllTypes();
+    std::vector<std::string> messages;
+    const int errors = ValidateContent(contentDir, messages);
+    for (auto& m : messages) std::cout << m << "\n";
+    if (errors > 0) {
+        std::cout << "validate: " << errors << " error(s) in " << contentDir << "\n";
+        return 1;
+    }
+    std::cout << "validate: " << contentDir << " is sound\n";
+    return 0;
+}
+
+int RunGame(const RunOptions& o) {
+    LogLevel level = LogLevel::Info;
+    Log::ParseLevel(o.logLevel, level);
+    Log::SetLevel(level);
+    RegisterAllTypes();
+
+    const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    nlohmann::json config;
+    const std::string configPath = o.configPath.empty() ? contentDir + "/config/build.json" : o.configPath;
+    if (!LoadConfig(configPath, config)) return 2;
+
+    World world;
+    Application& app = world.application();
+    app.headless = true;  // the window arrives with the renderer; until then every run is headless
+    app.persistentDataPath = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+    std::error_code ec;
+    fs::create_directories(app.persistentDataPath, ec);
+    if (ec) {
+        Log::Error("{}: cannot create the data folder: {}", app.persistentDataPath, ec.message());
+        return 2;
+    }
+    world.random().Seed(o.seed);
+    world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
+    SceneManager& scenes = world.AddSystem<SceneManager>(contentDir);
+
+    std::string first = o.scene;
+    if (o.level) {
+        SetPref(PrefKeys::kActivity, *o.level);
+        if (first.empty()) first = "Gameplay";
+    }
+    if (first.empty()) first = FirstSceneName(contentDir);
+    if (first.empty()) {
+        Log::Error("{}/build.json: /scenes: the build list names no scene", contentDir);
+        return 2;
+    }
+    if (!scenes.LoadScene(first, LoadSceneMode::Single)) return 3;
+
+    const float dt = 1.0f / 60.0f;
+    const int64_t maxFrames = o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds / dt + 0.5) : -1);
+    const bool paced = !o.headless;
+    auto next = std::chrono::steady_clock::now();
+    while (!app.quitRequested && (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
+        world.Frame(dt);
+        if (paced) {
+            // Hold the target frame rate the game set (60 when it set none).
+            const int fps = world.clock().targetFrameRate > 0 ? world.clock().targetFrameRate : 60;
+            next += std::chrono::microseconds(1000000 / fps);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    PrintSummary(world);
+    world.Shutdown();
+    return 0;
+}

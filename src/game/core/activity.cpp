@@ -1,0 +1,51 @@
+// Activities.
+#include "game/core/activity.h"
+
+#include "game/core/game_manager.h"
+#include "platform/reflect/registry.h"
+
+void Activity::Awake() {
+    // Every activity starts hidden, whatever the scene data says; the manager shows one.
+    gameObject().SetActive(false);
+}
+
+void Activity::OnEnable() {
+    Init();
+    StartSequence(StartRoutine());
+}
+
+void Activity::Init() {
+    // The HUD is reached through the registry, so the activity needs nothing of it but its name.
+    UI = nullptr;
+    if (const TypeInfo* hud = Registry::Global().Find("UIManager"); hud && hud->instance)
+        UI = Ref<Component>(hud->instance());
+    if (Transform* start = PlayerInitPosition.get())
+        if (GameManager* g = GameManager::Instance()) g->SetPlayerPosition(start);
+    GameManager::Analytics(gameObject().name + " Activity Start");
+}
+
+void Activity::OnActivityInit() { StartSequence(StartRoutine()); }
+
+TimedSequence Activity::StartRoutine() {
+    co_await Wait(OnInitDelayTimer);
+    OnInit.Invoke();
+}
+
+void Activity::ActivityComplete(float delay) { StartSequence(CompleteAfter(delay)); }
+
+TimedSequence Activity::CompleteAfter(float delay) {
+    co_await Wait(delay);
+    ActivityComplete();
+}
+
+void Activity::ActivityComplete() {
+    if (Component* ui = UI.get()) CallOperation(*ui, "MissionComplete", Value{Cash});
+    GameManager::Analytics(gameObject().name + " Activity Completed");
+    OnComplete.Invoke();
+}
+
+void Activity::ActivityFailed() {
+    if (Component* ui = UI.get()) CallOperation(*ui, "MissionFailed");
+    GameManager::Analytics(gameObject().name + " Activity Failed");
+    OnFailed.Invoke();
+}

@@ -1,0 +1,33 @@
+// One mission of the gameplay scene: places the player, fires its start event after a delay, and
+// reports completion or failure to the HUD.
+#pragma once
+
+#include <string>
+
+#include "platform/core/scene_object.h"
+#include "platform/reflect/scene_event.h"
+#include "platform/sequence/sequence.h"
+
+class Activity : public Component {
+public:
+    Ref<Transform> PlayerInitPosition;  // none: the player stays where it is
+    int Cash = 100;                     // the reward shown on the mission-complete panel
+    float OnInitDelayTimer = 0;         // seconds of scaled time between activation and OnInit
+    SceneEvent OnInit;
+    SceneEvent OnComplete;
+    SceneEvent OnFailed;
+    Ref<Component> UI;  // the HUD, fetched when the activity starts
+
+    void Awake() override;
+    void OnEnable() override;
+
+    void Init();
+    void OnActivityInit();
+    void ActivityComplete(float delay);
+    void ActivityComplete();
+    void ActivityFailed();
+
+private:
+    TimedSequence StartRoutine();
+    TimedSequence CompleteAfter(float delay);
+};

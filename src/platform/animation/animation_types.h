@@ -1,0 +1,5 @@
+// Registers the animation types with the reflection registry.
+#pragma once
+
+class Registry;
+void RegisterAnimationTypes(Registry& r);
