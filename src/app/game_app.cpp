@@ -17,8 +17,11 @@
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#if __has_include("platform/scene/validate.h")
+#define BRAKKA_HAS_SCENES 1
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
+#endif
 #include "platform/storage/preference_system.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +84,7 @@ void PrintSummary(World& world) {
 
 }  // namespace
 
+#ifdef BRAKKA_HAS_SCENES
 int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
     std::vector<std::string> messages;
@@ -148,3 +152,7 @@ int RunGame(const RunOptions& o) {
     world.Shutdown();
     return 0;
 }
+#else
+int RunValidate(const std::string&) { return 1; }
+int RunGame(const RunOptions&) { return 1; }
+#endif
