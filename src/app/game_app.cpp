@@ -28,7 +28,12 @@ namespace fs = std::filesystem;
 
 std::string DefaultContentDir() {
     if (fs::exists("content/build.json")) return "content";
-    return std::string(BRAKKA_SOURCE_DIR) + "/content";
+    // Next to the executable or a few folders up (build/<preset>/brakka in a checkout).
+    std::error_code ec;
+    fs::path at = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    for (int i = 0; !ec && i < 4 && !at.empty(); ++i, at = at.parent_path())
+        if (fs::exists(at / "content" / "build.json")) return (at / "content").string();
+    return "content";
 }
 
 namespace {
@@ -153,6 +158,9 @@ int RunGame(const RunOptions& o) {
     return 0;
 }
 #else
+[[maybe_unused]] static auto* kPending = &PrintSummary;
+[[maybe_unused]] static auto* kPending2 = &FirstSceneName;
+[[maybe_unused]] static auto* kPending3 = &LoadConfig;
 int RunValidate(const std::string&) { return 1; }
 int RunGame(const RunOptions&) { return 1; }
 #endif
