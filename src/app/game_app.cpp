@@ -72,7 +72,8 @@ std::string FirstSceneName(const std::string& contentDir) {
 
 // What a headless run ends with: the mission state, for people reading the log and for tests.
 void PrintSummary(World& world) {
-    Log::Info("Run ended after {} frames ({:.2f} s of game time)", world.clock().frameCount, world.clock().time);
+    Log::Info("Run ended after {} frames ({:.2f} s of game time)", world.clock().frameCount,
+              world.clock().time);
     if (ActivityManager* m = ActivityManager::Instance()) {
         std::string active;
         for (auto& row : m->Activity)
@@ -83,7 +84,8 @@ void PrintSummary(World& world) {
     if (GameManager* g = GameManager::Instance())
         if (Animator* p = g->Player.get()) {
             const vec3 pos = p->transform().position();
-            Log::Info("Player '{}' at ({:.2f}, {:.2f}, {:.2f})", p->gameObject().name, pos.x, pos.y, pos.z);
+            Log::Info("Player '{}' at ({:.2f}, {:.2f}, {:.2f})", p->gameObject().name, pos.x, pos.y,
+                      pos.z);
         }
 }
 
@@ -111,7 +113,8 @@ int RunGame(const RunOptions& o) {
 
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     nlohmann::json config;
-    const std::string configPath = o.configPath.empty() ? contentDir + "/config/build.json" : o.configPath;
+    const std::string configPath =
+        o.configPath.empty() ? contentDir + "/config/build.json" : o.configPath;
     if (!LoadConfig(configPath, config)) return 2;
 
     World world;
@@ -141,7 +144,8 @@ int RunGame(const RunOptions& o) {
     if (!scenes.LoadScene(first, LoadSceneMode::Single)) return 3;
 
     const float dt = 1.0f / 60.0f;
-    const int64_t maxFrames = o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds / dt + 0.5) : -1);
+    const int64_t maxFrames =
+        o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds / dt + 0.5) : -1);
     const bool paced = !o.headless;
     auto next = std::chrono::steady_clock::now();
     while (!app.quitRequested && (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
@@ -161,6 +165,10 @@ int RunGame(const RunOptions& o) {
 [[maybe_unused]] static auto* kPending = &PrintSummary;
 [[maybe_unused]] static auto* kPending2 = &FirstSceneName;
 [[maybe_unused]] static auto* kPending3 = &LoadConfig;
-int RunValidate(const std::string&) { return 1; }
-int RunGame(const RunOptions&) { return 1; }
+int RunValidate(const std::string&) {
+    return 1;
+}
+int RunGame(const RunOptions&) {
+    return 1;
+}
 #endif

@@ -13,11 +13,14 @@ int main(int argc, char** argv) {
     double seconds = 0;
     int level = 0;
     app.add_flag("--headless", o.headless, "No window; fixed time step of 1/60 s");
-    auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    auto* secondsOpt = app.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+    auto* framesOpt =
+        app.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    auto* secondsOpt = app.add_option("--seconds", seconds, "Stop after S seconds of game time")
+                           ->check(CLI::PositiveNumber);
     app.add_option("--scene", o.scene, "Start in this scene of the build list");
-    auto* levelOpt = app.add_option("--level", level, "Store this level number and enter the gameplay scene")
-                         ->check(CLI::Range(0, 1000000));
+    auto* levelOpt =
+        app.add_option("--level", level, "Store this level number and enter the gameplay scene")
+            ->check(CLI::Range(0, 1000000));
     app.add_option("--seed", o.seed, "Seed of the random generator");
     app.add_option("--data-dir", o.dataDir, "Folder for the preference store and the game data");
     app.add_option("--config", o.configPath, "Build configuration file (JSON)");
@@ -34,7 +37,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-    if (*validate) return RunValidate(validateDir.empty() ? (o.contentDir.empty() ? DefaultContentDir() : o.contentDir) : validateDir);
+    if (*validate)
+        return RunValidate(validateDir.empty()
+                               ? (o.contentDir.empty() ? DefaultContentDir() : o.contentDir)
+                               : validateDir);
 
     if (*framesOpt) o.frames = frames;
     if (*secondsOpt) o.seconds = seconds;

@@ -23,7 +23,9 @@ TestWorld::TestWorld() : worldPtr(std::make_unique<World>()), world(*worldPtr) {
     world.application().headless = true;
 }
 
-TestWorld::~TestWorld() { worldPtr.reset(); }
+TestWorld::~TestWorld() {
+    worldPtr.reset();
+}
 
 void TestWorld::Step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) world.Frame(dt);

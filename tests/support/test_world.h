@@ -12,7 +12,7 @@
 
 // A fresh temporary folder, removed with everything in it when the value goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,12 +20,12 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 class TestWorld : public ::testing::Test {
-protected:
+  protected:
     TestWorld();
     ~TestWorld() override;
 

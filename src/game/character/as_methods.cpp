@@ -65,6 +65,10 @@ Transform* ASMethods::GetClosestTranfrom(const std::vector<Transform*>& obj, Tra
     return GetClosestTranfrom(obj, from->position());
 }
 
-void Align::AlignTransform(Transform* t) { ASMethods::Align(&transform(), t); }
+void Align::AlignTransform(Transform* t) {
+    ASMethods::Align(&transform(), t);
+}
 
-void Align::UnParent() { transform().SetParent(nullptr, true); }
+void Align::UnParent() {
+    transform().SetParent(nullptr, true);
+}

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/transform.h"
 #include "platform/core/math.h"
-
+#include "platform/core/transform.h"
 
 class ASMethods {
-public:
+  public:
     // `target` takes the local position and rotation of `AlighTo` as its world pose.
     static void Align(Transform* target, Transform* AlighTo);
     // Frame-rate independent smoothing: lerp(source, target, 1 - e^(-speed*dt)).
@@ -22,7 +21,8 @@ public:
     static void LookAtX(vec3 target, Transform* t);
     // Smoothed heading turn at `Smoothness` per second of scaled time.
     static void LookAt(vec3 target, Transform* t, float Smoothness);
-    // The nearest element to `from` (strictly nearer wins, so ties keep the earlier); nullptr if empty.
+    // The nearest element to `from` (strictly nearer wins, so ties keep the earlier); nullptr if
+    // empty.
     static Transform* GetClosestTranfrom(const std::vector<Transform*>& obj, Transform* from);
     static Transform* GetClosestTranfrom(const std::vector<Transform*>& obj, vec3 from);
     // Over components (colliders among them): the transform of the nearest one.
@@ -43,7 +43,7 @@ public:
 };
 
 class Align : public Component {
-public:
+  public:
     void AlignTransform(Transform* t);
     void UnParent();
 };

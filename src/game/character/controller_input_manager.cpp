@@ -4,11 +4,13 @@
 #include "game/core/game_manager.h"
 
 void ControllerInputManager::AddUpdate() {
-    if (GameManager* g = GameManager::Instance()) g->m_TickUpdate.Add<IUpdateOptimizer>(this, &IUpdateOptimizer::TickUpdate);
+    if (GameManager* g = GameManager::Instance())
+        g->m_TickUpdate.Add<IUpdateOptimizer>(this, &IUpdateOptimizer::TickUpdate);
 }
 
 void ControllerInputManager::RemoveUpdate() {
-    if (GameManager* g = GameManager::Instance()) g->m_TickUpdate.Remove<IUpdateOptimizer>(this, &IUpdateOptimizer::TickUpdate);
+    if (GameManager* g = GameManager::Instance())
+        g->m_TickUpdate.Remove<IUpdateOptimizer>(this, &IUpdateOptimizer::TickUpdate);
 }
 
 // Reading the touch controls and moving the character arrive with the input layer.

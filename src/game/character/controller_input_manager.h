@@ -6,7 +6,7 @@
 #include "platform/core/component.h"
 
 class ControllerInputManager : public Component, public IUpdateOptimizer {
-public:
+  public:
     bool CanControl = true;  // false: the character gets no input at all
 
     void OnEnable() override { AddUpdate(); }

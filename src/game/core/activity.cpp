@@ -24,14 +24,18 @@ void Activity::Init() {
     GameManager::Analytics(gameObject().name + " Activity Start");
 }
 
-void Activity::OnActivityInit() { StartSequence(StartRoutine()); }
+void Activity::OnActivityInit() {
+    StartSequence(StartRoutine());
+}
 
 TimedSequence Activity::StartRoutine() {
     co_await Wait(OnInitDelayTimer);
     OnInit.Invoke();
 }
 
-void Activity::ActivityComplete(float delay) { StartSequence(CompleteAfter(delay)); }
+void Activity::ActivityComplete(float delay) {
+    StartSequence(CompleteAfter(delay));
+}
 
 TimedSequence Activity::CompleteAfter(float delay) {
     co_await Wait(delay);

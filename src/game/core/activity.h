@@ -9,7 +9,7 @@
 #include "platform/sequence/sequence.h"
 
 class Activity : public Component {
-public:
+  public:
     Ref<Transform> PlayerInitPosition;  // none: the player stays where it is
     int Cash = 100;                     // the reward shown on the mission-complete panel
     float OnInitDelayTimer = 0;         // seconds of scaled time between activation and OnInit
@@ -27,7 +27,7 @@ public:
     void ActivityComplete();
     void ActivityFailed();
 
-private:
+  private:
     TimedSequence StartRoutine();
     TimedSequence CompleteAfter(float delay);
 };

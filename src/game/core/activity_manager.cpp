@@ -9,13 +9,17 @@
 
 Ref<ActivityManager> ActivityManager::instance_;
 
-Component* ActivityManager::InstanceComponent() { return Instance(); }
+Component* ActivityManager::InstanceComponent() {
+    return Instance();
+}
 
 void ActivityManager::Awake() {
     if (!instance_) instance_ = Ref<ActivityManager>(this);
 }
 
-void ActivityManager::Init() { NextActivity(); }
+void ActivityManager::Init() {
+    NextActivity();
+}
 
 void ActivityManager::NextActivity() {
     // Hide all first, so a repeated call switches cleanly (and restarts an active one).
@@ -43,14 +47,18 @@ void ActivityManager::CurrentActivityFailed() {
     if (::Activity* a = currentActivity.get()) a->ActivityFailed();
 }
 
-void ActivityManager::Next() { SetPref(PrefKeys::kActivity, GetPref(PrefKeys::kActivity) + 1); }
+void ActivityManager::Next() {
+    SetPref(PrefKeys::kActivity, GetPref(PrefKeys::kActivity) + 1);
+}
 
 void ActivityManager::NexActivityUnlock() {
     const int unlocked = GetPref(PrefKeys::kUnlockLevel);
     if (GetPref(PrefKeys::kActivity) == unlocked) SetPref(PrefKeys::kUnlockLevel, unlocked + 1);
 }
 
-void ActivityManager::timescale(float t) { Time::SetTimeScale(t); }
+void ActivityManager::timescale(float t) {
+    Time::SetTimeScale(t);
+}
 
 void ActivityManager::Animation() {
     GameManager* g = GameManager::Instance();

@@ -15,7 +15,7 @@ struct ActivityData {
 };
 
 class ActivityManager : public Component {
-public:
+  public:
     // The stored manager; no lookup (none until one is created).
     static ActivityManager* Instance() { return instance_.get(); }
     static Component* InstanceComponent();
@@ -36,6 +36,6 @@ public:
     void Animation();
     void PlayerSetOff();
 
-private:
+  private:
     static Ref<ActivityManager> instance_;
 };

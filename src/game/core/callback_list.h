@@ -14,7 +14,7 @@
 #include "platform/core/object.h"
 
 class CallbackList {
-public:
+  public:
     template <class T>
     void Add(T* target, void (T::*method)()) {
         auto next = list_ ? std::make_shared<Entries>(*list_) : std::make_shared<Entries>();
@@ -50,7 +50,7 @@ public:
     size_t size() const { return list_ ? list_->size() : 0; }
     void Clear() { list_.reset(); }
 
-private:
+  private:
     struct Method {
         alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
     };
@@ -60,7 +60,8 @@ private:
         void (*thunk)(void*, const Method&);
         Method method;
         bool Same(const Entry& o) const {
-            return target == o.target && thunk == o.thunk && std::memcmp(method.bytes, o.method.bytes, sizeof method.bytes) == 0;
+            return target == o.target && thunk == o.thunk &&
+                   std::memcmp(method.bytes, o.method.bytes, sizeof method.bytes) == 0;
         }
     };
     using Entries = std::vector<Entry>;

@@ -53,14 +53,19 @@ void RegisterCoreTypes(Registry& r) {
         .Field("OnFailed", &Activity::OnFailed)
         .Operation("Init", &Activity::Init)
         .Operation("OnActivityInit", &Activity::OnActivityInit)
-        .Operation("ActivityComplete", static_cast<void (Activity::*)(float)>(&Activity::ActivityComplete))
-        .Operation("ActivityComplete", static_cast<void (Activity::*)()>(&Activity::ActivityComplete))
+        .Operation("ActivityComplete",
+                   static_cast<void (Activity::*)(float)>(&Activity::ActivityComplete))
+        .Operation("ActivityComplete",
+                   static_cast<void (Activity::*)()>(&Activity::ActivityComplete))
         .Operation("ActivityFailed", &Activity::ActivityFailed);
 }
 
 void RegisterCharacterTypes(Registry& r) {
-    r.Component<ControllerInputManager>("ControllerInputManager").Field("CanControl", &ControllerInputManager::CanControl);
-    r.Component<Align>("Align").Operation("AlignTransform", &Align::AlignTransform).Operation("UnParent", &Align::UnParent);
+    r.Component<ControllerInputManager>("ControllerInputManager")
+        .Field("CanControl", &ControllerInputManager::CanControl);
+    r.Component<Align>("Align")
+        .Operation("AlignTransform", &Align::AlignTransform)
+        .Operation("UnParent", &Align::UnParent);
 }
 
 void RegisterScriptingTypes(Registry& r) {

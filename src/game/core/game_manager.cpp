@@ -24,16 +24,23 @@ void GameManager::Awake() {
     if (!instance_) instance_ = Ref<GameManager>(this);
 }
 
-void GameManager::Start() { InitAllBehavior(); }
+void GameManager::Start() {
+    InitAllBehavior();
+}
 
-void GameManager::Update() { m_TickUpdate.Invoke(); }
+void GameManager::Update() {
+    m_TickUpdate.Invoke();
+}
 
-void GameManager::FixedUpdate() { m_FixedTickUpdate.Invoke(); }
+void GameManager::FixedUpdate() {
+    m_FixedTickUpdate.Invoke();
+}
 
 void GameManager::InitAllBehavior() {
     Application::Current().SetTargetFrameRate(60);
     Animator* player = Player.get();
-    Controller = Ref<ControllerInputManager>(player ? player->GetComponent<ControllerInputManager>() : nullptr);
+    Controller = Ref<ControllerInputManager>(player ? player->GetComponent<ControllerInputManager>()
+                                                    : nullptr);
     m_InitAllBehavior.Invoke();
 }
 
@@ -47,7 +54,9 @@ void GameManager::SetPlayerPosition(Transform* t) {
     ASMethods::Align(&player->transform(), t);
 }
 
-void GameManager::TimeScale(float time) { Time::SetTimeScale(time); }
+void GameManager::TimeScale(float time) {
+    Time::SetTimeScale(time);
+}
 
 void GameManager::ResetGame() {
     if (PreferenceStore* store = PreferenceStore::Current()) store->DeleteAll();
@@ -60,11 +69,17 @@ void GameManager::ShowAdds() {
     if (!CallInstance("Ads", "ShowAdMobInterstitial")) Log::Info("ShowAdds");
 }
 
-void GameManager::RewardedAds() { Log::Info("ShowingRewardedVideo"); }
+void GameManager::RewardedAds() {
+    Log::Info("ShowingRewardedVideo");
+}
 
-void GameManager::GoogleAnalytic(std::string str) { Log::Info("{}", str); }
+void GameManager::GoogleAnalytic(std::string str) {
+    Log::Info("{}", str);
+}
 
 void GameManager::Analytics(const std::string& message) {
-    if (GameManager* g = Instance()) g->GoogleAnalytic(message);
-    else Log::Info("{}", message);
+    if (GameManager* g = Instance())
+        g->GoogleAnalytic(message);
+    else
+        Log::Info("{}", message);
 }

@@ -12,7 +12,7 @@ class ControllerInputManager;
 class Transform;
 
 class GameManager : public Component {
-public:
+  public:
     // The stored instance, or the first active one in the loaded scenes (stored for next time).
     static GameManager* Instance();
     static Component* InstanceComponent() { return Instance(); }
@@ -21,8 +21,8 @@ public:
     CallbackList m_TickUpdate;       // every frame
     CallbackList m_FixedTickUpdate;  // every physics step
 
-    Ref<Animator> Player;             // the player character's animator
-    Ref<SceneObject> PlayerMesh;      // the visible body of the player
+    Ref<Animator> Player;         // the player character's animator
+    Ref<SceneObject> PlayerMesh;  // the visible body of the player
     Ref<SceneObject> playerShootPoint;
     Ref<ControllerInputManager> Controller;  // found on the player at initialisation
 
@@ -44,6 +44,6 @@ public:
     // Sends an analytics message through the game manager, or straight to the log without one.
     static void Analytics(const std::string& message);
 
-private:
+  private:
     static Ref<GameManager> instance_;
 };

@@ -3,7 +3,7 @@
 #pragma once
 
 class IUpdateOptimizer {
-public:
+  public:
     virtual ~IUpdateOptimizer() = default;
     virtual void AddUpdate() = 0;
     virtual void RemoveUpdate() = 0;
@@ -11,7 +11,7 @@ public:
 };
 
 class IFixedUpdateOptimizer {
-public:
+  public:
     virtual ~IFixedUpdateOptimizer() = default;
     virtual void AddFixedUpdate() = 0;
     virtual void RemoveFixedUpdate() = 0;

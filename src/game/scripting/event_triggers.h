@@ -6,7 +6,7 @@
 #include "platform/reflect/scene_event.h"
 
 class EventTriggers : public Component {
-public:
+  public:
     SceneEvent OnCreateEvent;
     SceneEvent OnActivateEvent;
     SceneEvent OnFirstFrameEvent;

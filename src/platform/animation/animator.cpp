@@ -25,13 +25,17 @@ bool Animator::GetBool(std::string_view name) const {
     const Param* p = Find(name, Kind::Bool);
     return p && p->number != 0;
 }
-void Animator::SetBool(std::string_view name, bool value) { Get(name, Kind::Bool).number = value ? 1.0f : 0.0f; }
+void Animator::SetBool(std::string_view name, bool value) {
+    Get(name, Kind::Bool).number = value ? 1.0f : 0.0f;
+}
 
 float Animator::GetFloat(std::string_view name) const {
     const Param* p = Find(name, Kind::Float);
     return p ? p->number : 0.0f;
 }
-void Animator::SetFloat(std::string_view name, float value) { Get(name, Kind::Float).number = value; }
+void Animator::SetFloat(std::string_view name, float value) {
+    Get(name, Kind::Float).number = value;
+}
 
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
     Param& p = Get(name, Kind::Float);
@@ -47,10 +51,16 @@ int Animator::GetInteger(std::string_view name) const {
     const Param* p = Find(name, Kind::Int);
     return p ? static_cast<int>(p->number) : 0;
 }
-void Animator::SetInteger(std::string_view name, int value) { Get(name, Kind::Int).number = static_cast<float>(value); }
+void Animator::SetInteger(std::string_view name, int value) {
+    Get(name, Kind::Int).number = static_cast<float>(value);
+}
 
-void Animator::SetTrigger(std::string name) { Get(name, Kind::Trigger).number = 1; }
-void Animator::ResetTrigger(std::string name) { Get(name, Kind::Trigger).number = 0; }
+void Animator::SetTrigger(std::string name) {
+    Get(name, Kind::Trigger).number = 1;
+}
+void Animator::ResetTrigger(std::string name) {
+    Get(name, Kind::Trigger).number = 0;
+}
 bool Animator::GetTrigger(std::string_view name) const {
     const Param* p = Find(name, Kind::Trigger);
     return p && p->number != 0;

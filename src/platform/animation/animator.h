@@ -10,7 +10,7 @@
 #include "platform/core/component.h"
 
 class Animator : public Component {
-public:
+  public:
     bool GetBool(std::string_view name) const;
     void SetBool(std::string_view name, bool value);
     float GetFloat(std::string_view name) const;
@@ -29,7 +29,7 @@ public:
     float speed = 1;  // playback speed
     bool applyRootMotion = true;
 
-private:
+  private:
     enum class Kind { Bool, Float, Int, Trigger };
     struct Param {
         std::string name;
