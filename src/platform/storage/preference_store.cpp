@@ -18,13 +18,18 @@ constexpr const char* kSchema =
     "key TEXT PRIMARY KEY NOT NULL, int_value INTEGER, text_value TEXT)";
 }  // namespace
 
-PreferenceStore* PreferenceStore::Current() { return gCurrent; }
-void PreferenceStore::SetCurrent(PreferenceStore* store) { gCurrent = store; }
+PreferenceStore* PreferenceStore::Current() {
+    return gCurrent;
+}
+void PreferenceStore::SetCurrent(PreferenceStore* store) {
+    gCurrent = store;
+}
 
 PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
     if (!Open() || !Load()) {
-        Log::Error("Preference store '{}' cannot be opened ({}); preferences are kept in memory only",
-                   path_, error_);
+        Log::Error(
+            "Preference store '{}' cannot be opened ({}); preferences are kept in memory only",
+            path_, error_);
         Close();
     }
 }
@@ -49,8 +54,7 @@ bool PreferenceStore::Open() {
     // Another process holding the file gets a short grace period, never a stalled frame.
     sqlite3_busy_timeout(db_, 50);
     // The first statements touch the file, so a damaged one is found here.
-    for (const char* sql :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             error_ = sqlite3_errmsg(db_);
             return false;
@@ -133,7 +137,9 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
     dirty_.insert(key);
 }
 
-bool PreferenceStore::HasKey(const std::string& key) { return values_.contains(key); }
+bool PreferenceStore::HasKey(const std::string& key) {
+    return values_.contains(key);
+}
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     // A key missing from memory is not on disk either, or its removal is already pending.

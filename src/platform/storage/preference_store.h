@@ -10,7 +10,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class PreferenceStore {
-public:
+  public:
     // The file the app keeps in its data folder.
     static constexpr const char* kFileName = "prefs.sqlite3";
 
@@ -47,7 +47,7 @@ public:
     static PreferenceStore* Current();
     static void SetCurrent(PreferenceStore* store);
 
-private:
+  private:
     struct Entry {
         bool isText = false;
         int number = 0;

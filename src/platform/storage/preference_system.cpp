@@ -6,10 +6,14 @@ PreferenceSystem::PreferenceSystem(std::string path) : store_(std::move(path)) {
 }
 
 // Commit() returns at once when nothing changed, so a quiet frame costs one branch.
-void PreferenceSystem::EndOfFrame() { store_.Commit(); }
+void PreferenceSystem::EndOfFrame() {
+    store_.Commit();
+}
 
 void PreferenceSystem::ApplicationPause(bool paused) {
     if (paused) store_.Commit();
 }
 
-void PreferenceSystem::Shutdown() { store_.Commit(); }
+void PreferenceSystem::Shutdown() {
+    store_.Commit();
+}

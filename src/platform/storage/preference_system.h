@@ -8,7 +8,7 @@
 #include "platform/storage/preference_store.h"
 
 class PreferenceSystem : public EngineSystem {
-public:
+  public:
     // `path` is the store's file, usually <data folder>/PreferenceStore::kFileName.
     explicit PreferenceSystem(std::string path);
 
@@ -18,6 +18,6 @@ public:
     void ApplicationPause(bool paused) override;
     void Shutdown() override;
 
-private:
+  private:
     PreferenceStore store_;  // clears itself as the current store when it goes
 };

@@ -1,0 +1,132 @@
+// Lifecycle of the game-data keeper and its operations on the tree.
+#include "game/persistence/data_manager.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "game/persistence/save_load_data.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+
+Ref<DataManager> DataManager::Instance;
+
+namespace {
+template <class T>
+bool InRange(const std::vector<T>& v, int i) {
+    return i >= 0 && static_cast<size_t>(i) < v.size();
+}
+
+// Moves an unreadable file aside so the default tree can take its place without destroying
+// what the player had: "Quillmoor.Data.damaged", or ".damaged.1", ".2"... when that is taken.
+bool SetAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string target = path + ".damaged";
+    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n)
+        target = path + ".damaged." + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) {
+        Log::Error("Could not keep the unreadable game data '{}' as '{}': {}", path, target,
+                   ec.message());
+        return false;
+    }
+    Log::Warn("Kept the unreadable game data as '{}'; starting from the default game data", target);
+    return true;
+}
+}  // namespace
+
+DataManager* DataManager::GetInstance() {
+    if (!Instance)
+        if (World* w = World::CurrentOrNull())
+            if (DataManager* found = w->FindFirstActive<DataManager>()) Instance = found;
+    return Instance.get();
+}
+
+void DataManager::Initialized() {
+    if (Instance && Instance.get() != this) {
+        world().Destroy(gameObject());  // the first keeper wins
+        return;
+    }
+    Instance = this;
+    world().DontDestroyOnLoad(gameObject());
+
+    if (SaveLoadData::FileCheck()) {
+        if (auto loaded = SaveLoadData::LoadData()) {
+            Data = std::move(*loaded);
+            Log::Info("Load From file");
+            return;
+        }
+        // LoadData has said what is wrong with the file. The default tree replaces it only once
+        // the old bytes are safe beside it; otherwise play on with defaults in memory.
+        Data = GameData();
+        if (SetAside(SaveLoadData::FilePath())) SaveLoadData::SaveData(Data);
+        Log::Info("Default");
+        return;
+    }
+    Data = GameData();
+    SaveLoadData::SaveData(Data);
+    Log::Info("Default");
+}
+
+void DataManager::Save() {
+    SaveLoadData::SaveData(Data);
+}
+
+void DataManager::Load() {
+    // An unreadable file leaves the tree as it was rather than empty: every operation here reads
+    // Data, and the player's progress in memory is better than none. LoadData logs the reason.
+    if (auto loaded = SaveLoadData::LoadData()) Data = std::move(*loaded);
+}
+
+void DataManager::SaveAndLoad() {
+    Save();
+    Load();
+}
+
+int DataManager::GetCoins() const {
+    return Data.m_PlayerData.PlayerCoins;
+}
+
+void DataManager::SetCoins(int coins) {
+    const int64_t sum = int64_t{Data.m_PlayerData.PlayerCoins} + coins;
+    const int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    Data.m_PlayerData.PlayerCoins = static_cast<int>(sum < lo ? lo : sum > hi ? hi : sum);
+    SaveAndLoad();
+}
+
+bool DataManager::LevelIsUnlock(int Episodeindex, int Levelindex) const {
+    if (!InRange(Data.m_EpisodeData, Episodeindex)) return false;
+    const auto& levels = Data.m_EpisodeData[static_cast<size_t>(Episodeindex)].m_LevelData;
+    return InRange(levels, Levelindex) && levels[static_cast<size_t>(Levelindex)].Unlock;
+}
+
+std::string DataManager::CurrentLevelScene() const {
+    if (!InRange(Data.m_EpisodeData, Data.CurrentEpisode)) return {};
+    const auto& levels = Data.m_EpisodeData[static_cast<size_t>(Data.CurrentEpisode)].m_LevelData;
+    if (!InRange(levels, Data.CurrentLevel)) return {};
+    return levels[static_cast<size_t>(Data.CurrentLevel)].LevelSceneName;
+}
+
+void DataManager::UnlockNextLevel() {
+    if (!InRange(Data.m_EpisodeData, Data.CurrentEpisode)) return;
+    auto& levels = Data.m_EpisodeData[static_cast<size_t>(Data.CurrentEpisode)].m_LevelData;
+    // The first test also keeps CurrentLevel + 1 from overflowing.
+    if (!InRange(levels, Data.CurrentLevel) || !InRange(levels, Data.CurrentLevel + 1)) return;
+    levels[static_cast<size_t>(Data.CurrentLevel + 1)].Unlock = true;
+}
+
+void DataManager::UnlockAllLevels(int episode) {
+    if (!InRange(Data.m_EpisodeData, episode)) return;
+    for (LevelData& level : Data.m_EpisodeData[static_cast<size_t>(episode)].m_LevelData)
+        level.Unlock = true;
+    SaveAndLoad();
+}
+
+void DataManager::UnlockAllWeapons() {
+    for (WeaponCategoriesData& category : Data.m_WeaponData.m_Weapons)
+        for (WeaponSelectionData& weapon : category.Weapon) weapon.unlock = true;
+    SaveAndLoad();
+}

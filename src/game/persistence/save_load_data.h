@@ -1,0 +1,32 @@
+// Reads and writes the game-data file "Quillmoor.Data" in the application's data folder.
+//
+// Layout: a 24-byte header (magic "QMGD", format version, payload length, FNV-1a-64 of the
+// payload; integers little-endian) followed by a cereal portable binary archive of the tree.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/persistence/game_data.h"
+
+class SaveLoadData {
+  public:
+    static constexpr std::string_view fileName = "Quillmoor.Data";
+    static constexpr uint32_t kFormatVersion = 1;
+
+    // Replaces the file atomically (a crash mid-save keeps the old one), creating the data folder
+    // if it is missing. False, with a log line, when it could not be written.
+    static bool SaveData(const GameData& data);
+    // The tree in the file; none, with a log line naming the file and the fault, when the file is
+    // missing ("No File Found"), damaged or not ours.
+    static std::optional<GameData> LoadData();
+    static bool FileCheck();
+    // <persistent data folder>/Quillmoor.Data
+    static std::string FilePath();
+
+    // The file's bytes for a tree, and back; Decode explains a refusal in `error`.
+    static std::string Encode(const GameData& data);
+    static std::optional<GameData> Decode(std::string_view bytes, std::string* error);
+};

@@ -1,0 +1,54 @@
+// Cash lives in the preference store, so every SaveManager of every scene reads the same balance.
+#include "game/persistence/save_manager.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "game/persistence/pref_keys.h"
+#include "platform/core/world.h"
+
+Ref<SaveManager> SaveManager::Instance;
+
+SaveManager* SaveManager::GetInstance() {
+    if (!Instance)
+        if (World* w = World::CurrentOrNull())
+            if (SaveManager* found = w->FindFirstActive<SaveManager>()) Instance = found;
+    return Instance.get();
+}
+
+void SaveManager::Awake() {
+    if (!Instance) Instance = this;
+    UpdateCashText();
+}
+
+int SaveManager::Cash() const {
+    return GetPref(PrefKeys::kCash);
+}
+
+void SaveManager::Cash(int value) {
+    // Saturate instead of overflowing: a wrapped balance would turn a fortune into a debt.
+    const int64_t sum = int64_t{Cash()} + value;
+    const int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    SetPref(PrefKeys::kCash, static_cast<int>(sum < lo ? lo : sum > hi ? hi : sum));
+    UpdateCashText();
+}
+
+void SaveManager::AddCash(int cash) {
+    Cash(cash);
+}
+
+bool SaveManager::HaveCash(int cost) const {
+    return Cash() >= cost;
+}
+
+void SaveManager::UpdateCashText() {
+    // Labels come with the UI layer; the text they will show is CashLabel().
+}
+
+void SaveManager::Init() {
+    UpdateCashText();
+}
+
+std::string SaveManager::CashLabel() const {
+    return "$" + std::to_string(Cash());
+}

@@ -1,0 +1,253 @@
+// The preference store: defaults, batching, reopening, hostile keys, unusable files, a crash.
+#include "platform/storage/preference_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/log.h"
+#include "platform/storage/preference_system.h"
+#include "support/test_world.h"
+
+namespace {
+std::string ReadBytes(const std::string& path) {
+    if (!std::filesystem::is_regular_file(path)) return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PreferenceStoreTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string path = dir / "prefs.sqlite3";
+};
+
+TEST_F(PreferenceStoreTest, UnwrittenKeysReadTheirDefaults) {
+    PreferenceStore store(path);
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_EQ(store.GetInt("Activity"), 0);
+    EXPECT_EQ(store.GetInt("Activity", 7), 7);
+    EXPECT_EQ(store.GetString("Activity", "none"), "none");
+    EXPECT_FALSE(store.HasKey("Activity"));
+}
+
+TEST_F(PreferenceStoreTest, IntsAndStringsReplaceEachOtherUnderOneKey) {
+    PreferenceStore store(path);
+    store.SetInt("Cash", -20);
+    EXPECT_EQ(store.GetInt("Cash"), -20);
+    EXPECT_EQ(store.GetString("Cash", "d"), "d");  // wrong kind reads the default
+
+    store.SetString("Cash", "lots");
+    EXPECT_EQ(store.GetString("Cash"), "lots");
+    EXPECT_EQ(store.GetInt("Cash", -1), -1);
+
+    store.DeleteKey("Cash");
+    EXPECT_FALSE(store.HasKey("Cash"));
+    EXPECT_EQ(store.GetInt("Cash"), 0);
+}
+
+TEST_F(PreferenceStoreTest, CommittedValuesSurviveReopening) {
+    {
+        PreferenceStore store(path);
+        store.SetInt("Min", INT_MIN);
+        store.SetInt("Max", INT_MAX);
+        store.SetString("Name", "Brakka");
+        store.SetString("Empty", "");
+        store.SetInt("Dropped", 3);
+        store.Commit();
+        store.DeleteKey("Dropped");
+        store.Commit();
+    }
+    PreferenceStore store(path);
+    EXPECT_EQ(store.GetInt("Min"), INT_MIN);
+    EXPECT_EQ(store.GetInt("Max"), INT_MAX);
+    EXPECT_EQ(store.GetString("Name"), "Brakka");
+    EXPECT_TRUE(store.HasKey("Empty"));
+    EXPECT_EQ(store.GetString("Empty", "d"), "");
+    EXPECT_FALSE(store.HasKey("Dropped"));
+}
+
+TEST_F(PreferenceStoreTest, ChangesReachTheFileOnlyAtCommit) {
+    PreferenceStore writer(path);
+    writer.SetInt("Activity", 1);
+    writer.Commit();
+    writer.SetInt("Activity", 2);
+    writer.SetInt("UnlockLevel", 5);
+    EXPECT_TRUE(writer.dirty());
+    {
+        PreferenceStore reader(path);  // the file as it is now
+        EXPECT_EQ(reader.GetInt("Activity"), 1);
+        EXPECT_FALSE(reader.HasKey("UnlockLevel"));
+    }
+    writer.Commit();
+    EXPECT_FALSE(writer.dirty());
+    PreferenceStore reader(path);
+    EXPECT_EQ(reader.GetInt("Activity"), 2);
+    EXPECT_EQ(reader.GetInt("UnlockLevel"), 5);
+}
+
+TEST_F(PreferenceStoreTest, RewritingAnEqualValueLeavesNothingToCommit) {
+    PreferenceStore store(path);
+    store.SetInt("banner", 2);
+    store.SetString("Name", "Brakka");
+    store.Commit();
+    store.SetInt("banner", 2);
+    store.SetString("Name", "Brakka");
+    store.DeleteKey("NeverWritten");
+    EXPECT_FALSE(store.dirty());
+}
+
+TEST_F(PreferenceStoreTest, DeleteAllKeepsTheSetsThatFollowItInTheSameBatch) {
+    {
+        PreferenceStore store(path);
+        store.SetInt("Activity", 4);
+        store.SetInt("Cash", 100);
+        store.Commit();
+
+        store.SetInt("NewGame", 1);  // before the wipe: gone with it
+        store.DeleteAll();
+        store.SetInt("Cash", 7);
+        store.SetString("Character", "two");
+        EXPECT_FALSE(store.HasKey("Activity"));
+        EXPECT_EQ(store.GetInt("Cash"), 7);
+        store.Commit();
+    }
+    PreferenceStore store(path);
+    EXPECT_FALSE(store.HasKey("Activity"));
+    EXPECT_FALSE(store.HasKey("NewGame"));
+    EXPECT_EQ(store.GetInt("Cash"), 7);
+    EXPECT_EQ(store.GetString("Character"), "two");
+}
+
+TEST_F(PreferenceStoreTest, KeysAndTextsWithSqlMetacharactersAreStoredVerbatim) {
+    const std::vector<std::string> keys = {
+        "O'Brien", "\"; DROP TABLE prefs; --", "'); DELETE FROM prefs; --",
+        "",  // a tutorial flag with an empty name uses this one
+        "%_*?[]",  "\xc3\xa9l\xc3\xa9phant",   std::string("a\0b", 3),      "a",
+    };
+    {
+        PreferenceStore store(path);
+        for (size_t i = 0; i < keys.size(); ++i) store.SetInt(keys[i], static_cast<int>(i) + 1);
+        store.SetString("text", "it's \"quoted\"; DROP TABLE prefs;");
+        store.Commit();
+    }
+    PreferenceStore store(path);
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(store.GetInt(keys[i]), static_cast<int>(i) + 1) << "key #" << i;
+    EXPECT_EQ(store.GetString("text"), "it's \"quoted\"; DROP TABLE prefs;");
+}
+
+struct UnusableFile {
+    const char* name;
+    // Prepares the folder and returns the store's path inside it.
+    std::string (*prepare)(const TempDir&);
+};
+
+class UnusableStoreTest : public ::testing::TestWithParam<UnusableFile> {};
+
+TEST_P(UnusableStoreTest, ReportsTheFileAndKeepsWorkingInMemory) {
+    TempDir dir;
+    const std::string path = GetParam().prepare(dir);
+    const std::string before = ReadBytes(path);
+    LogCapture log;
+    {
+        PreferenceStore store(path);
+        EXPECT_FALSE(store.ok());
+        EXPECT_FALSE(store.error().empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+        EXPECT_NE(log.lines()[0].text.find(path), std::string::npos) << log.lines()[0].text;
+
+        store.SetInt("Cash", 30);
+        store.Commit();
+        EXPECT_EQ(store.GetInt("Cash"), 30);
+        EXPECT_FALSE(store.dirty());
+    }
+    EXPECT_EQ(ReadBytes(path), before);  // a damaged file is left for inspection, not overwritten
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnusableStoreTest,
+    ::testing::Values(UnusableFile{"UnderARegularFile",
+                                   [](const TempDir& d) {
+                                       std::ofstream(d / "file") << "x";
+                                       return d / "file/prefs.sqlite3";
+                                   }},
+                      UnusableFile{"IsAFolder", [](const TempDir& d) { return d.path(); }},
+                      UnusableFile{"DamagedFile",
+                                   [](const TempDir& d) {
+                                       std::ofstream(d / "prefs.sqlite3", std::ios::binary)
+                                           << std::string(4096, '\x5a') << "not a database";
+                                       return d / "prefs.sqlite3";
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A child process plays three frames and is killed with SIGKILL before the third one ends.
+TEST_F(PreferenceStoreTest, KillNineKeepsEveryCommittedBatchAndNothingElse) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        PreferenceStore store(path);
+        if (!store.ok()) _exit(3);
+        store.SetInt("Activity", 4);
+        store.SetInt("Cash", 150);
+        store.SetString("Name", "Brakka");
+        store.SetInt("Gone", 1);
+        store.Commit();  // frame 1 ends
+        store.SetInt("Cash", 90);
+        store.DeleteKey("Gone");
+        store.Commit();  // frame 2 ends
+        store.SetInt("Cash", 5);
+        store.SetInt("Unsaved", 1);
+        store.DeleteKey("Activity");
+        store.DeleteAll();
+        store.SetInt("AfterWipe", 2);
+        raise(SIGKILL);  // frame 3 never ends
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    PreferenceStore store(path);
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_EQ(store.GetInt("Activity"), 4);
+    EXPECT_EQ(store.GetInt("Cash"), 90);
+    EXPECT_EQ(store.GetString("Name"), "Brakka");
+    EXPECT_FALSE(store.HasKey("Gone"));
+    EXPECT_FALSE(store.HasKey("Unsaved"));
+    EXPECT_FALSE(store.HasKey("AfterWipe"));
+}
+
+class PreferenceSystemTest : public TestWorld {
+  protected:
+    std::string path = dataDir / PreferenceStore::kFileName;
+
+    int OnDisk(const std::string& key) { return PreferenceStore(path).GetInt(key); }
+};
+
+TEST_F(PreferenceSystemTest, BecomesTheCurrentStoreAndCommitsAtFrameEndPauseAndShutdown) {
+    auto& system = world.AddSystem<PreferenceSystem>(path);
+    ASSERT_EQ(PreferenceStore::Current(), &system.store());
+
+    PreferenceStore::Current()->SetInt("Activity", 3);
+    EXPECT_EQ(OnDisk("Activity"), 0);
+    Step();
+    EXPECT_EQ(OnDisk("Activity"), 3);
+
+    system.store().SetInt("Activity", 4);
+    world.ApplicationPause(true);
+    EXPECT_EQ(OnDisk("Activity"), 4);
+
+    system.store().SetInt("Activity", 5);
+    world.Shutdown();
+    EXPECT_EQ(OnDisk("Activity"), 5);
+    EXPECT_EQ(PreferenceStore::Current(), nullptr);  // the world let go of its store
+}
+}  // namespace
