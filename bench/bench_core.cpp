@@ -65,7 +65,7 @@ void BM_TickListFrame(benchmark::State& state) {
     auto* manager = world.CreateObject("GameManager").AddComponent<GameManager>();
     for (int i = 0; i < kTickers; ++i) {
         auto* t = world.CreateObject("Ticker").AddComponent<Ticker>();
-        manager->m_TickUpdate.Add(t, &Ticker::TickUpdate);
+        manager->m_TickUpdate.Add<&Ticker::TickUpdate>(t);
     }
     world.Frame(kStep);
     for (auto _ : state) world.Frame(kStep);

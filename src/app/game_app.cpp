@@ -17,11 +17,8 @@
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#if __has_include("platform/scene/validate.h")
-#define BRAKKA_HAS_SCENES 1
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
-#endif
 #include "platform/storage/preference_system.h"
 
 namespace fs = std::filesystem;
@@ -91,7 +88,6 @@ void PrintSummary(World& world) {
 
 }  // namespace
 
-#ifdef BRAKKA_HAS_SCENES
 int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
     std::vector<std::string> messages;
@@ -161,14 +157,3 @@ int RunGame(const RunOptions& o) {
     world.Shutdown();
     return 0;
 }
-#else
-[[maybe_unused]] static auto* kPending = &PrintSummary;
-[[maybe_unused]] static auto* kPending2 = &FirstSceneName;
-[[maybe_unused]] static auto* kPending3 = &LoadConfig;
-int RunValidate(const std::string&) {
-    return 1;
-}
-int RunGame(const RunOptions&) {
-    return 1;
-}
-#endif

@@ -22,12 +22,11 @@ struct Ticker : Component, IUpdateOptimizer {
     int ticks = 0;
     std::function<void(Ticker&)> onTick;
     void AddUpdate() override {
-        GameManager::Instance()->m_TickUpdate.Add<IUpdateOptimizer>(this,
-                                                                    &IUpdateOptimizer::TickUpdate);
+        GameManager::Instance()->m_TickUpdate.Add<&IUpdateOptimizer::TickUpdate>(this);
     }
     void RemoveUpdate() override {
         if (GameManager* g = GameManager::Instance())
-            g->m_TickUpdate.Remove<IUpdateOptimizer>(this, &IUpdateOptimizer::TickUpdate);
+            g->m_TickUpdate.Remove<&IUpdateOptimizer::TickUpdate>(this);
     }
     void TickUpdate() override {
         ++ticks;
@@ -41,7 +40,7 @@ struct InitProbe : Component {
     int inits = 0;
     void Awake() override {
         GameManager* g = GameManager::Instance();
-        if (InitFromGameManager && g) g->m_InitAllBehavior.Add(this, &InitProbe::Init);
+        if (InitFromGameManager && g) g->m_InitAllBehavior.Add<&InitProbe::Init>(this);
     }
     void Init() { ++inits; }
 };
@@ -105,21 +104,21 @@ TEST_F(GameCore, CallbackListAddsRemovesLastMatchAndCallsDuplicatesTwice) {
     EXPECT_TRUE(list.empty());
     list.Invoke();  // an empty list is skipped
 
-    list.Add(a, &InitProbe::Init);
-    list.Add(b, &InitProbe::Init);
-    list.Add(a, &InitProbe::Init);
+    list.Add<&InitProbe::Init>(a);
+    list.Add<&InitProbe::Init>(b);
+    list.Add<&InitProbe::Init>(a);
     list.Invoke();
     EXPECT_EQ(a->inits, 2);
     EXPECT_EQ(b->inits, 1);
 
-    list.Remove(a, &InitProbe::Init);  // one of the two entries of a
+    list.Remove<&InitProbe::Init>(a);  // one of the two entries of a
     list.Invoke();
     EXPECT_EQ(a->inits, 3);
     EXPECT_EQ(b->inits, 2);
 
-    list.Remove(b, &InitProbe::Init);
-    list.Remove(b, &InitProbe::Init);  // nothing left to remove: no effect
-    list.Remove(a, &InitProbe::Init);
+    list.Remove<&InitProbe::Init>(b);
+    list.Remove<&InitProbe::Init>(b);  // nothing left to remove: no effect
+    list.Remove<&InitProbe::Init>(a);
     EXPECT_TRUE(list.empty());
 }
 
@@ -185,8 +184,8 @@ TEST_F(GameCore, TicksRunOncePerFrameAndFixedTicksOncePerPhysicsStep) {
     struct Fixed : Component, IFixedUpdateOptimizer {
         int n = 0;
         void AddFixedUpdate() override {
-            GameManager::Instance()->m_FixedTickUpdate.Add<IFixedUpdateOptimizer>(
-                this, &IFixedUpdateOptimizer::FixedTickUpdate);
+            GameManager::Instance()->m_FixedTickUpdate.Add<&IFixedUpdateOptimizer::FixedTickUpdate>(
+                this);
         }
         void RemoveFixedUpdate() override {}
         void FixedTickUpdate() override { ++n; }

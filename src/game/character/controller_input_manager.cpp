@@ -5,12 +5,12 @@
 
 void ControllerInputManager::AddUpdate() {
     if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Add<IUpdateOptimizer>(this, &IUpdateOptimizer::TickUpdate);
+        g->m_TickUpdate.Add<&IUpdateOptimizer::TickUpdate>(this);
 }
 
 void ControllerInputManager::RemoveUpdate() {
     if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Remove<IUpdateOptimizer>(this, &IUpdateOptimizer::TickUpdate);
+        g->m_TickUpdate.Remove<&IUpdateOptimizer::TickUpdate>(this);
 }
 
 // Reading the touch controls and moving the character arrive with the input layer.

@@ -1,31 +1,33 @@
 // An ordered multicast list of (target, method) pairs, like the game's callback lists: adding
 // appends, removing takes out the last matching pair, invoking calls every entry in order.
 //
+//   m_TickUpdate.Add<&IUpdateOptimizer::TickUpdate>(this);
+//
 // The list is immutable once built: Add and Remove make a new one, and Invoke walks the list as it
 // was when the call began, so entries added or removed by a callback take effect on the next
 // invocation. An empty list is no list at all and invoking it does nothing. Entries whose target
-// was destroyed are skipped.
+// was destroyed are skipped. The method is a template argument, so each entry is one direct call.
 #pragma once
 
-#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/object.h"
 
 class CallbackList {
   public:
-    template <class T>
-    void Add(T* target, void (T::*method)()) {
+    template <auto Method, class T>
+    void Add(T* target) {
         auto next = list_ ? std::make_shared<Entries>(*list_) : std::make_shared<Entries>();
-        next->push_back(Make(target, method));
+        next->push_back(Make<Method>(target));
         list_ = std::move(next);
     }
 
-    template <class T>
-    void Remove(T* target, void (T::*method)()) {
+    template <auto Method, class T>
+    void Remove(T* target) {
         if (!list_) return;
-        const Entry want = Make(target, method);
+        const Entry want = Make<Method>(target);
         for (size_t i = list_->size(); i-- > 0;) {
             if (!(*list_)[i].Same(want)) continue;
             if (list_->size() == 1) {
@@ -43,7 +45,7 @@ class CallbackList {
         if (!list_) return;
         const std::shared_ptr<const Entries> snapshot = list_;  // keeps the walked list alive
         for (const Entry& e : *snapshot)
-            if (HandleTable::Alive(e.owner)) e.thunk(e.target, e.method);
+            if (HandleTable::Alive(e.owner)) e.thunk(e.target);
     }
 
     bool empty() const { return !list_; }
@@ -51,41 +53,33 @@ class CallbackList {
     void Clear() { list_.reset(); }
 
   private:
-    struct Method {
-        alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
-    };
     struct Entry {
-        void* target;
+        void* target;  // points at the class that declares the method
+        void (*thunk)(void*);
         Handle owner;
-        void (*thunk)(void*, const Method&);
-        Method method;
-        bool Same(const Entry& o) const {
-            return target == o.target && thunk == o.thunk &&
-                   std::memcmp(method.bytes, o.method.bytes, sizeof method.bytes) == 0;
-        }
+        bool Same(const Entry& o) const { return target == o.target && thunk == o.thunk; }
     };
     using Entries = std::vector<Entry>;
 
-    template <class T>
-    static Entry Make(T* target, void (T::*method)()) {
-        using M = void (T::*)();
-        static_assert(sizeof(M) <= sizeof(Method::bytes));
-        Entry e{};
-        e.target = target;
-        e.owner = OwnerHandle(target);
-        std::memcpy(e.method.bytes, &method, sizeof(M));
-        e.thunk = [](void* t, const Method& m) {
-            M fn;
-            std::memcpy(&fn, m.bytes, sizeof(M));
-            (static_cast<T*>(t)->*fn)();
-        };
-        return e;
-    }
+    template <class M>
+    struct MethodClass;
+    template <class C>
+    struct MethodClass<void (C::*)()> {
+        using type = C;
+    };
 
-    template <class T>
-    static Handle OwnerHandle(T* target) {
-        if (auto* o = dynamic_cast<const Object*>(target)) return o->handle();
-        return {};
+    template <auto Method, class T>
+    static Entry Make(T* target) {
+        using C = typename MethodClass<decltype(Method)>::type;
+        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>,
+                      "the method belongs to another type");
+        C* self = target;
+        Entry e;
+        e.target = self;
+        e.thunk = [](void* t) { (static_cast<C*>(t)->*Method)(); };
+        const Object* o = dynamic_cast<const Object*>(target);
+        e.owner = o ? o->handle() : Handle{};
+        return e;
     }
 
     std::shared_ptr<const Entries> list_;

@@ -1,35 +1,23 @@
 // The process-wide handle table.
 #include "platform/core/object.h"
 
-std::vector<HandleTable::Entry>& HandleTable::Entries() {
-    static std::vector<Entry> entries(1);  // slot 0 stays empty
-    return entries;
-}
-
-std::vector<uint32_t>& HandleTable::FreeSlots() {
-    static std::vector<uint32_t> free;
-    return free;
-}
-
 Handle HandleTable::Acquire(Object* target) {
-    auto& t = Entries();
-    auto& f = FreeSlots();
     uint32_t slot;
-    if (!f.empty()) {
-        slot = f.back();
-        f.pop_back();
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
     } else {
-        slot = static_cast<uint32_t>(t.size());
-        t.emplace_back();
+        slot = static_cast<uint32_t>(generations_.size());
+        generations_.push_back(1);
+        targets_.push_back(nullptr);
     }
-    t[slot].target = target;
-    return {slot, t[slot].generation};
+    targets_[slot] = target;
+    return {slot, generations_[slot]};
 }
 
 void HandleTable::Release(Handle h) {
-    auto& t = Entries();
-    if (h.slot == 0 || h.slot >= t.size() || t[h.slot].generation != h.generation) return;
-    t[h.slot].target = nullptr;
-    ++t[h.slot].generation;
-    FreeSlots().push_back(h.slot);
+    if (h.slot == 0 || !Alive(h)) return;
+    targets_[h.slot] = nullptr;
+    ++generations_[h.slot];
+    freeSlots_.push_back(h.slot);
 }

@@ -14,29 +14,31 @@ struct Handle {
 class Object;
 
 // The table behind Ref<T>. One per process: worlds of tests come and go, slots never collide.
+// Generations sit in their own packed array: a liveness check is one compare in a small array.
 class HandleTable {
-public:
+  public:
     static Handle Acquire(Object* target);
     static void Release(Handle h);
     static bool Alive(Handle h) {
-        auto& t = Entries();
-        return h.slot != 0 && h.slot < t.size() && t[h.slot].generation == h.generation &&
-               t[h.slot].target != nullptr;
+        return h.slot < generations_.size() && generations_[h.slot] == h.generation;
     }
-    static Object* Resolve(Handle h) { return Alive(h) ? Entries()[h.slot].target : nullptr; }
+    static Object* Resolve(Handle h) { return Alive(h) ? targets_[h.slot] : nullptr; }
 
-private:
-    struct Entry {
-        Object* target = nullptr;
-        uint32_t generation = 1;
-    };
-    static std::vector<Entry>& Entries();
-    static std::vector<uint32_t>& FreeSlots();
+  private:
+    // Releasing a slot bumps its generation, so every handle to the old target stops matching.
+    static std::vector<uint32_t> generations_;
+    static std::vector<Object*> targets_;
+    static std::vector<uint32_t> freeSlots_;
 };
+
+// Slot 0 is never handed out; its generation never matches the default handle's 0.
+inline std::vector<uint32_t> HandleTable::generations_(1, 1);
+inline std::vector<Object*> HandleTable::targets_(1, nullptr);
+inline std::vector<uint32_t> HandleTable::freeSlots_;
 
 // Base of everything a Ref can point at.
 class Object {
-public:
+  public:
     Object() : handle_(HandleTable::Acquire(this)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -48,24 +50,24 @@ public:
     bool alive() const { return HandleTable::Alive(handle_); }
     void ReleaseHandle() { HandleTable::Release(handle_); }
 
-private:
+  private:
     Handle handle_;
 };
 
 // A non-owning reference to a scene object or component (or an interface of one).
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     // `owner` is the Object whose lifetime the reference follows (the component itself, or the
     // scene object of a transform).
-    Ref(T* target, const Object* owner) : ptr_(target), handle_(target && owner ? owner->handle() : Handle{}) {
+    Ref(T* target, const Object* owner)
+        : ptr_(target), handle_(target && owner ? owner->handle() : Handle{}) {
         if (!owner) ptr_ = nullptr;
     }
     template <class U = T>
-        requires std::is_base_of_v<Object, U>
-    Ref(U* target) : Ref(target, target) {}
+    requires std::is_base_of_v<Object, U> Ref(U* target) : Ref(target, target) {}
 
     T* get() const { return HandleTable::Alive(handle_) ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
@@ -78,7 +80,7 @@ public:
 
     // Widening to a base or interface keeps the same owner.
     template <class U>
-        requires std::is_convertible_v<T*, U*>
+    requires std::is_convertible_v<T*, U*>
     operator Ref<U>() const {
         Ref<U> r;
         r.ptr_ = ptr_;
@@ -86,7 +88,7 @@ public:
         return r;
     }
 
-private:
+  private:
     template <class>
     friend class Ref;
     T* ptr_ = nullptr;

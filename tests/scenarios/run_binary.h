@@ -1,0 +1,14 @@
+// Runs the brakka executable as a player would and collects what it prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+    bool Contains(const std::string& s) const { return output.find(s) != std::string::npos; }
+};
+
+// `args` are passed as they are (no shell); the binary comes from $BRAKKA_BIN.
+RunResult RunBrakka(const std::vector<std::string>& args);
