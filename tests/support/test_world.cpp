@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "game/types.h"
+#include "platform/scene/asset_database.h"
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "brakka-test-XXXXXX").string();
@@ -34,4 +35,9 @@ void TestWorld::Step(int frames, float dt) {
 void TestWorld::StepSeconds(float seconds, float dt) {
     const int frames = static_cast<int>(seconds / dt + 0.5f);
     Step(frames, dt);
+}
+
+LoadResult TestWorld::LoadSceneString(const std::string& json, const std::string& contentRoot) {
+    AssetDatabase assets(contentRoot);
+    return LoadSceneText(world, assets, json, "scenes/test.json");
 }

@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/scene/scene_loader.h"
 
 // A fresh temporary folder, removed with everything in it when the value goes.
 class TempDir {
@@ -33,6 +34,10 @@ class TestWorld : public ::testing::Test {
     void Step(int frames = 1, float dt = 1.0f / 60.0f);
     // Runs frames until `seconds` of real time have passed.
     void StepSeconds(float seconds, float dt = 1.0f / 60.0f);
+    // Loads a scene document given as text into the active scene and places it (Awake, OnEnable).
+    // Prefabs and layer names come from `contentRoot` (the shipped content when empty); messages
+    // name the text "content/scenes/test.json".
+    LoadResult LoadSceneString(const std::string& json, const std::string& contentRoot = {});
 
     TempDir dataDir;
     LogCapture log;

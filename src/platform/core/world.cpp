@@ -51,10 +51,14 @@ void World::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     for (auto& s : systems_) s->Shutdown();
-    // Roots first; each takes its children with it.
-    for (size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i] && !objects_[i]->destroyed_ && !objects_[i]->transform_.parent())
-            DestroyObjectNow(*objects_[i]);
+    // Roots first; each takes its children with it. The guard keeps objects_ from being compacted
+    // under the index while the loop runs.
+    {
+        WalkGuard guard(*this);
+        for (size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i] && !objects_[i]->destroyed_ && !objects_[i]->transform_.parent())
+                DestroyObjectNow(*objects_[i]);
+    }
     sequences_->Clear();
     FreeGraveyard();
     objects_.clear();
@@ -83,10 +87,16 @@ Scene* World::FindScene(std::string_view name) const {
 
 void World::UnloadScene(Scene& scene) {
     if (&scene == persistent_) return;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject* o = objects_[i].get();
-        if (o && !o->destroyed_ && o->scene_ == &scene && !o->transform_.parent()) DestroyObjectNow(*o);
+    {
+        // Freeing a destroyed tree compacts objects_; hold that off until the loop is through.
+        WalkGuard guard(*this);
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            SceneObject* o = objects_[i].get();
+            if (o && !o->destroyed_ && o->scene_ == &scene && !o->transform_.parent())
+                DestroyObjectNow(*o);
+        }
     }
+    FreeGraveyard();
     const bool wasActive = activeScene_ == &scene;
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
     if (it != scenes_.end()) scenes_.erase(it);

@@ -39,6 +39,22 @@ public:
         size_t length_;
     };
 
+    // Moves the current pointer to `pointer` (a whole pointer, "/objects/3/Target") while it
+    // lives: late resolution reports at the place a reference was written, not where it ends up.
+    class At {
+    public:
+        At(LoadContext& ctx, std::string pointer) : ctx_(ctx), saved_(std::move(ctx.pointer_)) {
+            ctx_.pointer_ = std::move(pointer);
+        }
+        ~At() { ctx_.pointer_ = std::move(saved_); }
+        At(const At&) = delete;
+        At& operator=(const At&) = delete;
+
+    private:
+        LoadContext& ctx_;
+        std::string saved_;
+    };
+
     // A reference written as text ("#id", "#id/Child", "#id:Type"), resolved when the whole file
     // has been read. `bind` gets the target and returns "" when it fits, else the reason it does not.
     virtual void ResolveLater(std::string text, std::function<std::string(const RefTarget&)> bind) = 0;

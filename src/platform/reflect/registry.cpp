@@ -434,6 +434,8 @@ void ReadSceneEvent(SceneEvent& e, const Json& j, LoadContext& ctx) {
                     pctx->ErrorAt(callPointer, "'" + type->name + "." + call + "' takes no object argument");
                     return "";
                 }
+                // The argument's own reference is reported at "arg", where it was written.
+                LoadContext::At at(*pctx, argPointer);
                 pctx->ResolveLater(argRef, [=](const RefTarget& a) -> std::string {
                     ObjectArg oa;
                     oa.target = a.component ? Ref<Object>(static_cast<Object*>(a.component)) : Ref<Object>(a.object);

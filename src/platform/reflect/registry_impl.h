@@ -56,6 +56,17 @@ T* SelfCast(Object* self) {
     }
 }
 
+// The `self` of a field reader: a component's fields get the Component subobject (what the
+// loader and Instantiate hold), a record's get the record itself. Casting through Component keeps
+// types whose Component base is not their first base (an interface listed first) correct.
+template <class T>
+T* FieldSelf(void* self) {
+    if constexpr (std::is_base_of_v<::Component, T>)
+        return static_cast<T*>(static_cast<::Component*>(self));
+    else
+        return static_cast<T*>(self);
+}
+
 }  // namespace reflect_detail
 
 template <class T>
@@ -69,9 +80,11 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](void* self, const Json& j, LoadContext& ctx) {
-            Codec<F>::Read(static_cast<T*>(self)->*member, j, ctx);
+            Codec<F>::Read(reflect_detail::FieldSelf<T>(self)->*member, j, ctx);
         };
-        f.remap = [member](void* self, const RefRemap& r) { Codec<F>::Remap(static_cast<T*>(self)->*member, r); };
+        f.remap = [member](void* self, const RefRemap& r) {
+            Codec<F>::Remap(reflect_detail::FieldSelf<T>(self)->*member, r);
+        };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -84,7 +97,7 @@ public:
         f.read = [setter](void* self, const Json& j, LoadContext& ctx) {
             std::remove_cvref_t<V> v{};
             Codec<std::remove_cvref_t<V>>::Read(v, j, ctx);
-            (static_cast<T*>(self)->*setter)(v);
+            (reflect_detail::FieldSelf<T>(self)->*setter)(v);
         };
         info_.fields.push_back(std::move(f));
         return *this;

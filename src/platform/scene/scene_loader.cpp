@@ -1,0 +1,625 @@
+// Building a scene from its data in three passes: objects and components (ids, prefabs, overrides),
+// then fields, then references. Fields are read once, after every prefab value has been merged
+// with its overrides: a field read twice would leave late bindings pointing into the list or
+// event it replaced.
+#include "platform/scene/scene_loader.h"
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/reflect/registry.h"
+#include "platform/scene/asset_database.h"
+
+namespace {
+
+constexpr int kMaxObjectDepth = 64;   // objects nested in objects, prefab contents included
+constexpr int kMaxPrefabDepth = 16;   // prefabs inside prefabs
+constexpr int kMaxResolveRounds = 8;  // a binding may ask for another (an event's argument)
+
+// A value quoted in a message, kept short.
+std::string Quote(const Json& j) {
+    std::string s = j.dump();
+    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    return s;
+}
+
+// Where "#id" is looked up: a file, or one prefab instance inside it (looked at first).
+struct IdScope {
+    IdScope* parent = nullptr;
+    struct Entry {
+        SceneObject* object;
+        std::string pointer;
+    };
+    std::unordered_map<std::string, Entry> ids;
+    std::string instance;  // for a prefab instance: where it is written ("content/scenes/x.json:
+                           // /objects/4")
+};
+
+class Builder final : public LoadContext {
+  public:
+    Builder(World& world, AssetDatabase& assets, Scene* scene, const SceneLoadOptions& options)
+        : world_(world),
+          assets_(assets),
+          scene_(scene ? scene : world.activeScene()),
+          options_(options),
+          layers_(assets.buildList()) {
+        scopes_.push_back(std::make_unique<IdScope>());
+    }
+
+    LoadResult LoadScene(const Json& doc, std::string_view path) {
+        return Run(path, [&] {
+            if (!doc.is_object())
+                return ErrorAt("",
+                               "a scene is {\"name\": ..., \"objects\": [...]}, got " + Quote(doc));
+            for (auto it = doc.begin(); it != doc.end(); ++it)
+                if (it.key() != "name" && it.key() != "objects")
+                    ErrorAt("/" + it.key(), "a scene has no key '" + it.key() + "'");
+            if (auto n = doc.find("name"); n != doc.end() && !n->is_string())
+                ErrorAt("/name", "a scene name is a string, got " + Quote(*n));
+            auto objects = doc.find("objects");
+            if (objects == doc.end() || !objects->is_array())
+                return ErrorAt("/objects", "a scene needs an \"objects\" list");
+            for (size_t i = 0; i < objects->size(); ++i)
+                if (SceneObject* o = BuildEntry((*objects)[i], "/objects/" + std::to_string(i),
+                                                nullptr, scopes_.front().get(), 0))
+                    roots_.push_back(o);
+        });
+    }
+
+    LoadResult LoadPrefab(const Json& doc, std::string_view path) {
+        return Run(path, [&] {
+            prefabStack_.emplace_back(path);
+            if (SceneObject* o = BuildEntry(doc, "", nullptr, scopes_.front().get(), 0))
+                roots_.push_back(o);
+        });
+    }
+
+    void ResolveLater(std::string text,
+                      std::function<std::string(const RefTarget&)> bind) override {
+        pending_.push_back({std::move(text), std::move(bind), fileIndex_, pointer(), scope_});
+    }
+
+  private:
+    struct FieldSet {
+        const FieldInfo* field;
+        const Json* value;
+        uint32_t file;
+        uint32_t base;         // index in bases_: the pointer of the entry holding the key
+        std::string_view key;  // a key of a JSON object kept alive by docs_
+        IdScope* scope;
+    };
+    struct ComponentRecord {
+        Component* component;
+        const TypeInfo* type;
+        std::vector<FieldSet> fields;
+    };
+    struct Pending {
+        std::string text;
+        std::function<std::string(const RefTarget&)> bind;
+        uint32_t file;
+        std::string pointer;
+        IdScope* scope;
+    };
+
+    template <class F>
+    LoadResult Run(std::string_view path, F&& build) {
+        UseFile(PushFile(path));
+        try {
+            build();
+            ReadFields();
+            ResolveAll();
+        } catch (const std::exception& e) {
+            // Nothing of ours throws; a component's constructor or setter might.
+            errors.push_back(file + ": the load stopped: " + e.what());
+        }
+        LoadResult r;
+        r.scene = scene_;
+        // A prefab used by many instances reports its own problems once.
+        std::unordered_set<std::string> seen;
+        for (auto& e : errors)
+            if (seen.insert(e).second) r.errors.push_back(std::move(e));
+        errors.clear();
+        pending_.clear();
+        r.ok = r.errors.empty();
+        if (!r.ok) {
+            for (SceneObject* o : roots_) world_.DestroyNow(*o);
+            return r;
+        }
+        r.roots = std::move(roots_);
+        if (options_.place) world_.Place(r.roots);
+        return r;
+    }
+
+    uint32_t PushFile(std::string_view path) {
+        files_.push_back(assets_.Label(path));
+        return static_cast<uint32_t>(files_.size() - 1);
+    }
+    void UseFile(uint32_t index) {
+        fileIndex_ = index;
+        file = files_[index];
+    }
+    uint32_t PushBase(std::string pointer) {
+        bases_.push_back(std::move(pointer));
+        return static_cast<uint32_t>(bases_.size() - 1);
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Pass 1: objects and components
+
+    static bool IsObjectKey(std::string_view k) {
+        return k == "id" || k == "name" || k == "tag" || k == "layer" || k == "active" ||
+               k == "position" || k == "rotation" || k == "scale" || k == "components" ||
+               k == "children" || k == "prefab" || k == "overrides";
+    }
+
+    SceneObject* BuildEntry(const Json& e, const std::string& at, Transform* parent, IdScope* scope,
+                            int depth) {
+        if (!e.is_object()) {
+            ErrorAt(at, "an object entry is {\"id\": ..., ...}, got " + Quote(e));
+            return nullptr;
+        }
+        if (depth > kMaxObjectDepth) {
+            ErrorAt(at, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            return nullptr;
+        }
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (!IsObjectKey(it.key()))
+                ErrorAt(at + "/" + it.key(), "an object has no key '" + it.key() + "'");
+
+        std::string id;
+        if (auto v = e.find("id"); v != e.end()) {
+            if (v->is_string() && !v->get_ref<const std::string&>().empty())
+                id = v->get<std::string>();
+            else
+                ErrorAt(at + "/id", "an id is a non-empty string, got " + Quote(*v));
+        }
+
+        SceneObject* obj = nullptr;
+        IdScope* inner = scope;               // where this entry's own field values look up ids
+        std::vector<Component*> prefabParts;  // the prefab root's components, open for merging
+        auto prefab = e.find("prefab");
+        if (prefab != e.end())
+            obj = BuildPrefab(*prefab, at + "/prefab", parent, scope, depth, inner, prefabParts);
+        else if (auto ov = e.find("overrides"); ov != e.end())
+            ErrorAt(at + "/overrides", "overrides belong to prefab instances");
+        // A stand-in keeps ids and children of a broken instance, so its errors come alone.
+        if (!obj) obj = &world_.CreateUnplaced(id.empty() ? "Object" : id, scene_, parent);
+        if (prefab != e.end() && !id.empty()) obj->name = id;
+
+        if (!id.empty()) {
+            auto [it, fresh] = scope->ids.try_emplace(id, IdScope::Entry{obj, at});
+            if (!fresh)
+                ErrorAt(at + "/id", "the id '" + id + "' is already used at " +
+                                        (it->second.pointer.empty() ? "/" : it->second.pointer));
+        }
+        ApplyObjectKeys(*obj, e, at);
+
+        if (auto cs = e.find("components"); cs != e.end()) {
+            if (!cs->is_array()) {
+                ErrorAt(at + "/components", "components are a list, got " + Quote(*cs));
+            } else {
+                for (size_t i = 0; i < cs->size(); ++i)
+                    ReadComponent(*obj, (*cs)[i], at + "/components/" + std::to_string(i), inner,
+                                  prefab != e.end() ? &prefabParts : nullptr);
+            }
+        }
+        if (prefab != e.end())
+            if (auto ov = e.find("overrides"); ov != e.end())
+                ApplyOverrides(*obj, *ov, at + "/overrides", inner);
+
+        if (auto ch = e.find("children"); ch != e.end()) {
+            if (!ch->is_array()) {
+                ErrorAt(at + "/children", "children are a list, got " + Quote(*ch));
+            } else {
+                for (size_t i = 0; i < ch->size(); ++i)
+                    BuildEntry((*ch)[i], at + "/children/" + std::to_string(i), &obj->transform(),
+                               scope, depth + 1);
+            }
+        }
+        return obj;
+    }
+
+    // Builds the prefab's tree under `parent` in a scope of its own; null when it cannot.
+    SceneObject* BuildPrefab(const Json& v, const std::string& at, Transform* parent,
+                             IdScope* outer, int depth, IdScope*& inner,
+                             std::vector<Component*>& rootParts) {
+        if (!v.is_string()) {
+            ErrorAt(at, "a prefab is a content path like \"prefabs/tank.json\", got " + Quote(v));
+            return nullptr;
+        }
+        const std::string path = v.get<std::string>();
+        if (std::string why = AssetDatabase::CheckPath(path); !why.empty()) {
+            ErrorAt(at, why);
+            return nullptr;
+        }
+        for (auto& p : prefabStack_)
+            if (p == path) {
+                ErrorAt(at, "the prefab '" + path + "' contains itself");
+                return nullptr;
+            }
+        if (prefabStack_.size() >= static_cast<size_t>(kMaxPrefabDepth)) {
+            ErrorAt(at, "prefabs nest deeper than " + std::to_string(kMaxPrefabDepth) + " levels");
+            return nullptr;
+        }
+        if (!assets_.Exists(path)) {
+            ErrorAt(at, "no prefab file " + assets_.Label(path));
+            return nullptr;
+        }
+        auto doc = assets_.CachedJson(path, errors);
+        if (!doc) return nullptr;
+        docs_.push_back(doc);
+
+        scopes_.push_back(std::make_unique<IdScope>());
+        inner = scopes_.back().get();
+        inner->parent = outer;
+        inner->instance =
+            file + ": " + (at.size() > 7 ? at.substr(0, at.size() - 7) : std::string("/"));
+        const uint32_t outerFile = fileIndex_;
+        UseFile(PushFile(path));
+        prefabStack_.push_back(path);
+        SceneObject* root = BuildEntry(*doc, "", parent, inner, depth + 1);
+        prefabStack_.pop_back();
+        UseFile(outerFile);
+        if (root)
+            for (auto& c : root->components()) rootParts.push_back(c.get());
+        return root;
+    }
+
+    bool ReadVec3(const Json& j, const std::string& at, vec3& out) {
+        if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() &&
+            j[2].is_number()) {
+            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+            return true;
+        }
+        ErrorAt(at, "expected [x, y, z], got " + Quote(j));
+        return false;
+    }
+
+    // name, tag, layer, active and the local pose: of an entry, or of an override's target.
+    void ApplyObjectKeys(SceneObject& o, const Json& e, const std::string& at) {
+        if (auto v = e.find("name"); v != e.end()) {
+            if (v->is_string())
+                o.name = v->get<std::string>();
+            else
+                ErrorAt(at + "/name", "a name is a string, got " + Quote(*v));
+        }
+        if (auto v = e.find("tag"); v != e.end()) {
+            if (v->is_string())
+                o.tag = v->get<std::string>();
+            else
+                ErrorAt(at + "/tag", "a tag is a string, got " + Quote(*v));
+        }
+        if (auto v = e.find("layer"); v != e.end()) ReadLayer(o, *v, at + "/layer");
+        if (auto v = e.find("active"); v != e.end()) {
+            if (v->is_boolean())
+                o.SetActive(v->get<bool>());
+            else
+                ErrorAt(at + "/active", "expected true or false, got " + Quote(*v));
+        }
+        vec3 p;
+        if (auto v = e.find("position"); v != e.end() && ReadVec3(*v, at + "/position", p))
+            o.transform().SetLocalPosition(p);
+        if (auto v = e.find("rotation"); v != e.end() && ReadVec3(*v, at + "/rotation", p))
+            o.transform().SetLocalEulerAngles(p);
+        if (auto v = e.find("scale"); v != e.end() && ReadVec3(*v, at + "/scale", p))
+            o.transform().SetLocalScale(p);
+    }
+
+    void ReadLayer(SceneObject& o, const Json& v, const std::string& at) {
+        if (v.is_number_integer()) {
+            const int64_t n = v.get<int64_t>();
+            if (n < 0 || n >= BuildList::kMaxLayers)
+                return ErrorAt(at, "layer " + std::to_string(n) + " is not in 0..31");
+            o.layer = static_cast<int>(n);
+        } else if (v.is_string()) {
+            const int n = layers_.LayerOf(v.get_ref<const std::string&>());
+            if (n < 0)
+                return ErrorAt(
+                    at, "no layer '" + v.get<std::string>() + "' in " +
+                            assets_.Label(BuildList::kPath) +
+                            (assets_.buildListErrors().empty() ? ""
+                                                               : " (the build list did not load)"));
+            o.layer = n;
+        } else {
+            ErrorAt(at, "a layer is a name from the build list or a number 0..31, got " + Quote(v));
+        }
+    }
+
+    ComponentRecord& RecordOf(Component* c) {
+        auto [it, fresh] = recordIndex_.try_emplace(c, records_.size());
+        if (fresh) records_.push_back({c, c->type(), {}});
+        return records_[it->second];
+    }
+
+    // Sets a field's value for pass 2; a later value of the same field (an instance over its
+    // prefab, an override) replaces the earlier one.
+    void SetField(Component* c, const FieldInfo* f, const Json* value, uint32_t base,
+                  std::string_view key, IdScope* scope) {
+        ComponentRecord& r = RecordOf(c);
+        const FieldSet fs{f, value, fileIndex_, base, key, scope};
+        for (auto& old : r.fields)
+            if (old.field == f) {
+                old = fs;
+                return;
+            }
+        r.fields.push_back(fs);
+    }
+
+    // The keys of a component entry (or an override's "fields") onto a component.
+    void ReadFieldKeys(Component* c, const TypeInfo& type, const Json& keys, const std::string& at,
+                       IdScope* scope, bool skipType) {
+        uint32_t base = UINT32_MAX;
+        for (auto it = keys.begin(); it != keys.end(); ++it) {
+            const std::string& key = it.key();
+            if (skipType && key == "type") continue;
+            if (key == "enabled") {
+                if (it->is_boolean())
+                    c->SetEnabled(it->get<bool>());
+                else
+                    ErrorAt(at + "/enabled", "expected true or false, got " + Quote(*it));
+                continue;
+            }
+            const FieldInfo* f = type.FindField(key);
+            if (!f) {
+                ErrorAt(at + "/" + key, "'" + type.name + "' has no field '" + key + "'");
+                continue;
+            }
+            if (base == UINT32_MAX) base = PushBase(at);
+            SetField(c, f, &*it, base, key, scope);
+        }
+    }
+
+    void ReadComponent(SceneObject& o, const Json& e, const std::string& at, IdScope* scope,
+                       std::vector<Component*>* mergeable) {
+        if (!e.is_object())
+            return ErrorAt(at, "a component entry is {\"type\": \"...\", ...}, got " + Quote(e));
+        auto t = e.find("type");
+        if (t == e.end() || !t->is_string())
+            return ErrorAt(at, "a component entry needs a \"type\"");
+        const std::string& typeName = t->get_ref<const std::string&>();
+        const TypeInfo* type = Registry::Global().Find(typeName);
+        if (!type || !type->isComponent)
+            return ErrorAt(at + "/type", "no component type '" + typeName + "'");
+        Component* c = nullptr;
+        if (mergeable)
+            for (auto& m : *mergeable)
+                if (m && m->type() == type) {
+                    c = m;
+                    m = nullptr;  // a second entry of the type adds a second component
+                    break;
+                }
+        if (!c) {
+            if (!type->create)
+                return ErrorAt(at + "/type",
+                               "'" + typeName + "' cannot be created from scene data");
+            c = o.AddComponent(type->create(), type->callbackMask);
+        }
+        RecordOf(c);  // components without fields keep their place in scene order too
+        ReadFieldKeys(c, *type, e, at, scope, true);
+    }
+
+    void ApplyOverrides(SceneObject& root, const Json& list, const std::string& at,
+                        IdScope* scope) {
+        if (!list.is_array()) return ErrorAt(at, "overrides are a list, got " + Quote(list));
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string oat = at + "/" + std::to_string(i);
+            const Json& ov = list[i];
+            if (!ov.is_object()) {
+                ErrorAt(oat,
+                        "an override is {\"path\": ..., \"type\": ..., \"fields\": {...}}, got " +
+                            Quote(ov));
+                continue;
+            }
+            bool bad = false;
+            for (auto it = ov.begin(); it != ov.end(); ++it) {
+                const std::string& k = it.key();
+                const bool objectKey = k == "name" || k == "tag" || k == "layer" || k == "active" ||
+                                       k == "position" || k == "rotation" || k == "scale";
+                if (k != "path" && k != "type" && k != "fields" && !objectKey) {
+                    ErrorAt(oat + "/" + k, "an override has no key '" + k + "'");
+                    bad = true;
+                }
+            }
+            SceneObject* target = &root;
+            if (auto p = ov.find("path"); p != ov.end()) {
+                if (!p->is_string()) {
+                    ErrorAt(oat + "/path", "a path is a string of child names, got " + Quote(*p));
+                    continue;
+                }
+                const std::string& path = p->get_ref<const std::string&>();
+                if (!path.empty()) {
+                    Transform* t = root.transform().Find(path);
+                    if (!t) {
+                        ErrorAt(oat + "/path",
+                                "'" + root.name + "' has no descendant '" + path + "'");
+                        continue;
+                    }
+                    target = &t->gameObject();
+                }
+            }
+            if (bad) continue;
+            ApplyObjectKeys(*target, ov, oat);
+            auto type = ov.find("type");
+            auto fields = ov.find("fields");
+            if (type == ov.end()) {
+                if (fields != ov.end())
+                    ErrorAt(oat + "/type", "an override with fields names the component \"type\"");
+                continue;
+            }
+            if (!type->is_string()) {
+                ErrorAt(oat + "/type", "a type is a string, got " + Quote(*type));
+                continue;
+            }
+            const std::string& typeName = type->get_ref<const std::string&>();
+            const TypeInfo* info = Registry::Global().Find(typeName);
+            if (!info || !info->isComponent) {
+                ErrorAt(oat + "/type", "no component type '" + typeName + "'");
+                continue;
+            }
+            Component* c = target->GetComponent(typeName);
+            if (!c) {
+                ErrorAt(oat + "/type", "'" + target->name + "' has no " + typeName);
+                continue;
+            }
+            if (fields == ov.end()) continue;
+            if (!fields->is_object()) {
+                ErrorAt(oat + "/fields",
+                        "fields are an object {\"Field\": value}, got " + Quote(*fields));
+                continue;
+            }
+            ReadFieldKeys(c, *c->type(), *fields, oat + "/fields", scope, false);
+        }
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Pass 2: fields
+
+    void ReadFields() {
+        for (auto& r : records_)
+            for (auto& f : r.fields) {
+                UseFile(f.file);
+                At at(*this, bases_[f.base]);
+                Scope key(*this, f.key);
+                scope_ = f.scope;
+                // Component fields take the Component subobject (see reflect_detail::FieldSelf).
+                f.field->read(static_cast<void*>(r.component), *f.value, *this);
+            }
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // Pass 3: references
+
+    // Finds what `text` names, looking in `scope` and then its parents. "" or why not.
+    std::string Find(const std::string& text, IdScope* scope, RefTarget& out, bool& open) const {
+        open = false;
+        if (text.empty() || text[0] != '#')
+            return "'" + text +
+                   "' is not a reference; write \"#id\", \"#id/Child\" or \"#id:Type\"";
+        const size_t colon = text.find(':', 1);
+        const std::string_view head = std::string_view(text).substr(
+            1, colon == std::string::npos ? std::string::npos : colon - 1);
+        const size_t slash = head.find('/');
+        const std::string id(head.substr(0, slash));
+        if (id.empty()) return "'" + text + "' names no id";
+        SceneObject* o = nullptr;
+        for (IdScope* s = scope; s && !o; s = s->parent)
+            if (auto it = s->ids.find(id); it != s->ids.end()) o = it->second.object;
+        if (!o) {
+            if (options_.allowOpenReferences) {
+                open = true;
+                return "";
+            }
+            std::string why = "'" + text + "': no object has the id '" + id + "'";
+            // A prefab that reaches out of itself depends on where it is used.
+            for (IdScope* s = scope; s; s = s->parent)
+                if (!s->instance.empty()) return why + " (in the instance at " + s->instance + ")";
+            return why;
+        }
+        if (slash != std::string_view::npos) {
+            const std::string_view path = head.substr(slash + 1);
+            Transform* t = path.empty() ? nullptr : o->transform().Find(path);
+            if (!t)
+                return "'" + text + "': '" + o->name + "' has no descendant '" + std::string(path) +
+                       "'";
+            o = &t->gameObject();
+        }
+        out.object = o;
+        out.component = nullptr;
+        if (colon != std::string::npos) {
+            const std::string typeName = text.substr(colon + 1);
+            const Registry& reg = Registry::Global();
+            const TypeInfo* type = reg.Find(typeName);
+            if (!type) return "'" + text + "': no type '" + typeName + "'";
+            if (type == reg.Find<SceneObject>() || type == reg.Find<Transform>()) return "";
+            if (!type->isComponent)
+                return "'" + text + "': '" + typeName + "' is not a component type";
+            out.component = o->GetComponent(typeName);
+            if (!out.component) return "'" + text + "': '" + o->name + "' has no " + typeName;
+        }
+        return "";
+    }
+
+    void ResolveAll() {
+        for (int round = 0; !pending_.empty(); ++round) {
+            if (round == kMaxResolveRounds) {
+                errors.push_back(file + ": references keep asking for more references; giving up");
+                return;
+            }
+            std::vector<Pending> batch;
+            batch.swap(pending_);
+            for (auto& p : batch) {
+                UseFile(p.file);
+                At at(*this, p.pointer);
+                scope_ = p.scope;
+                RefTarget target;
+                bool open = false;
+                if (std::string why = Find(p.text, p.scope, target, open); !why.empty()) {
+                    Error(why);
+                    continue;
+                }
+                if (open) continue;
+                if (std::string why = p.bind(target); !why.empty())
+                    Error("'" + p.text + "': " + why);
+            }
+        }
+    }
+
+    World& world_;
+    AssetDatabase& assets_;
+    Scene* scene_;
+    SceneLoadOptions options_;
+    const BuildList& layers_;
+
+    std::vector<std::string> files_;  // labels, "content/prefabs/tank.json"
+    uint32_t fileIndex_ = 0;
+    std::vector<std::string> bases_;
+    std::vector<std::unique_ptr<IdScope>> scopes_;
+    IdScope* scope_ = nullptr;
+    std::vector<std::shared_ptr<const Json>> docs_;
+    std::vector<std::string> prefabStack_;
+    std::vector<ComponentRecord> records_;
+    std::unordered_map<Component*, size_t> recordIndex_;
+    std::vector<Pending> pending_;
+    std::vector<SceneObject*> roots_;
+};
+
+}  // namespace
+
+LoadResult LoadSceneJson(World& world, AssetDatabase& assets, const nlohmann::json& doc,
+                         std::string_view path, Scene* scene, const SceneLoadOptions& options) {
+    Builder b(world, assets, scene, options);
+    return b.LoadScene(doc, path);
+}
+
+LoadResult LoadSceneFile(World& world, AssetDatabase& assets, std::string_view path, Scene* scene,
+                         const SceneLoadOptions& options) {
+    LoadResult r;
+    auto doc = assets.ReadJson(path, r.errors);
+    if (!doc) return r;
+    return LoadSceneJson(world, assets, *doc, path, scene, options);
+}
+
+LoadResult LoadSceneText(World& world, AssetDatabase& assets, std::string_view text,
+                         std::string_view path, Scene* scene, const SceneLoadOptions& options) {
+    LoadResult r;
+    if (text.size() > AssetDatabase::kMaxFileBytes) {
+        r.errors.push_back(assets.Label(path) +
+                           ": the text is larger than the 8 MB a content file may be");
+        return r;
+    }
+    auto doc = AssetDatabase::ParseJson(text, assets.Label(path), r.errors);
+    if (!doc) return r;
+    return LoadSceneJson(world, assets, *doc, path, scene, options);
+}
+
+LoadResult LoadPrefabFile(World& world, AssetDatabase& assets, std::string_view path, Scene* scene,
+                          const SceneLoadOptions& options) {
+    LoadResult r;
+    auto doc = assets.CachedJson(path, r.errors);
+    if (!doc) return r;
+    Builder b(world, assets, scene, options);
+    return b.LoadPrefab(*doc, path);
+}
