@@ -16,11 +16,14 @@ quat Euler(vec3 d) {
 vec3 ToEuler(quat q) {
     // Inverse of Euler(): R = Ry * Rx * Rz.
     const mat4 m = glm::mat4_cast(glm::normalize(q));
-    // m[col][row]; element (row 1, col 2) = -sin(x).
+    // m[col][row]; element (row 1, col 2) = -sin(x), and row 1 of columns 0 and 1 is
+    // cos(x) * (sin(z), cos(z)). Pitch from atan2 of both stays exact near +-90 degrees, where
+    // asin alone is off by tenths of a degree.
     const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
-    float x = std::asin(sx);
+    const float cx = std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]);
+    float x = std::atan2(sx, cx);
     float y, z;
-    if (std::abs(sx) < 0.9999f) {
+    if (cx > 1e-5f) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {  // gimbal lock: fold roll into yaw

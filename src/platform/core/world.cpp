@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
 #include "platform/core/log.h"
 #include "platform/reflect/registry.h"
@@ -16,16 +17,6 @@ World* gCurrent = nullptr;
 using Clk = std::chrono::steady_clock;
 double Ms(Clk::time_point a, Clk::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 }  // namespace
-
-// Counts a walk in progress, so structural changes wait until it ends.
-class WalkGuard {
-public:
-    explicit WalkGuard(World& w) : w_(w) { ++w_.walking_; }
-    ~WalkGuard() { --w_.walking_; }
-
-private:
-    World& w_;
-};
 
 World::World() : sequences_(std::make_unique<SequenceScheduler>(*this)) {
     previousCurrent_ = gCurrent;
@@ -137,6 +128,7 @@ void World::CollectTree(SceneObject& root, std::vector<SceneObject*>& out, bool 
 }
 
 void World::Place(const std::vector<SceneObject*>& roots) {
+    WalkGuard guard(*this);  // an Awake or OnEnable may destroy objects still on the lists below
     std::vector<SceneObject*> all;
     for (SceneObject* r : roots) CollectTree(*r, all, false);
     for (SceneObject* o : all) o->placed_ = true;
@@ -250,6 +242,7 @@ void World::RefreshActive(SceneObject& o) {
 }
 
 void World::ActivateTree(SceneObject& root) {
+    WalkGuard guard(*this);
     std::vector<SceneObject*> tree;
     CollectTree(root, tree, true);
     for (SceneObject* o : tree) o->activeInHierarchy_ = true;
@@ -262,6 +255,7 @@ void World::ActivateTree(SceneObject& root) {
 }
 
 void World::DeactivateTree(SceneObject& root) {
+    WalkGuard guard(*this);  // an OnDisable may destroy a descendant still on the list
     std::vector<SceneObject*> tree;
     CollectTree(root, tree, false);
     std::vector<SceneObject*> wasActive;
@@ -290,6 +284,21 @@ void World::DontDestroyOnLoad(SceneObject& object) {
 // Instantiate
 
 SceneObject* World::Instantiate(SceneObject& original, Transform* parent) {
+    SceneObject* root = CopyTree(original, parent);
+    Place({root});
+    return root;
+}
+
+SceneObject* World::Instantiate(SceneObject& original, vec3 position, quat rotation,
+                                Transform* parent) {
+    // Posed before it wakes: Awake and OnEnable of the copy see where it was put.
+    SceneObject* root = CopyTree(original, parent);
+    root->transform_.SetPositionAndRotation(position, rotation);
+    Place({root});
+    return root;
+}
+
+SceneObject* World::CopyTree(SceneObject& original, Transform* parent) {
     RefRemap remap;
     std::vector<std::pair<Component*, Component*>> copies;
     std::vector<SceneObject*> made;
@@ -320,7 +329,12 @@ SceneObject* World::Instantiate(SceneObject& original, Transform* parent) {
         return &dst;
     };
     SceneObject* root = copy(original, nullptr);
-    if (parent) {
+    if (!parent) {
+        // A copy without a parent stands where the original stands, even a copy of a child.
+        root->transform_.localPosition_ = original.transform_.position();
+        root->transform_.localRotation_ = original.transform_.rotation();
+        root->transform_.localScale_ = original.transform_.lossyScale();
+    } else {
         root->scene_ = parent->gameObject().scene_;
         root->transform_.parent_ = parent;
         parent->children_.push_back(&root->transform_);
@@ -333,14 +347,7 @@ SceneObject* World::Instantiate(SceneObject& original, Transform* parent) {
             for (auto& f : t->fields)
                 if (f.remap) f.remap(to, remap);
     }
-    Place({root});
     return root;
-}
-
-SceneObject* World::Instantiate(SceneObject& original, vec3 position, quat rotation, Transform* parent) {
-    SceneObject* o = Instantiate(original, parent);
-    o->transform_.SetPositionAndRotation(position, rotation);
-    return o;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,16 +368,25 @@ void World::DestroyNow(Component& component) { DestroyComponentNow(component); }
 
 void World::DestroyComponentNow(Component& c) {
     if (c.destroyed_) return;
-    sequences_->StopAll(c);
-    DisableComponent(c);
-    c.destroyed_ = true;
-    if (c.awoken_) c.OnDestroy();
-    sequences_->StopAll(c);  // anything OnDestroy started
-    Untrack(c);
-    c.ReleaseHandle();
+    {
+        WalkGuard guard(*this);  // OnDisable/OnDestroy may even destroy the component's object
+        sequences_->StopAll(c);
+        DisableComponent(c);
+        c.destroyed_ = true;
+        if (c.awoken_) c.OnDestroy();
+        sequences_->StopAll(c);  // anything OnDestroy started
+        Untrack(c);
+        c.ReleaseHandle();
+    }
     // Free the memory once nothing can be running inside it.
     SceneObject& o = *c.gameObject_;
     if (o.destroyed_) return;  // the object frees it with itself
+    if (walking()) {
+        // A walk may be stepping through this object's components by index: erasing now would
+        // make it skip the next one. The sweep at the end of the walk takes it out.
+        componentSweeps_.push_back(Ref<SceneObject>(&o));
+        return;
+    }
     auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
     if (it != o.components_.end()) {
         componentGraveyard_.push_back(std::move(*it));
@@ -380,6 +396,15 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::DestroyObjectNow(SceneObject& o) {
     if (o.destroyed_) return;
+    {
+        // The callbacks below may destroy more of the tree; keep its memory until the end.
+        WalkGuard guard(*this);
+        DestroyTreeNow(o);
+    }
+    FreeGraveyard();  // at once, unless an outer walk still runs
+}
+
+void World::DestroyTreeNow(SceneObject& o) {
     // Disable the whole tree (parents first), then destroy it (children first).
     std::vector<SceneObject*> tree;
     CollectTree(o, tree, false);
@@ -414,6 +439,14 @@ void World::ReleaseObject(SceneObject& o) {
 
 void World::FreeGraveyard() {
     if (walking()) return;
+    for (auto& r : componentSweeps_)
+        if (SceneObject* o = r.get()) {
+            for (auto& c : o->components_)
+                if (c->destroyed_) componentGraveyard_.push_back(std::move(c));
+            o->components_.erase(std::remove(o->components_.begin(), o->components_.end(), nullptr),
+                                 o->components_.end());
+        }
+    componentSweeps_.clear();
     // Children are in the graveyard with their parents; cut the links before freeing.
     for (auto& o : graveyard_) {
         o->transform_.parent_ = nullptr;
@@ -564,6 +597,9 @@ void World::Frame(float realDt) {
     MakeCurrent();
     const auto t0 = Clk::now();
     FrameProfile p;
+    // The whole frame is one walk: whatever is destroyed at once inside it (from a callback, a
+    // sequence, a delayed call or a system) keeps its memory until the frame's last lines.
+    std::optional<WalkGuard> frameGuard(std::in_place, *this);
 
     clock_.unscaledDeltaTime = realDt;
     clock_.deltaTime = realDt * clock_.timeScale;
@@ -622,6 +658,7 @@ void World::Frame(float realDt) {
     sequences_->ResumeEndOfFrame();
     RunDeferredDestroys();
     for (auto& s : systems_) s->EndOfFrame();
+    frameGuard.reset();
     FreeGraveyard();
     CompactLists();
     const auto t9 = Clk::now();

@@ -176,7 +176,9 @@ private:
     void RunPendingStarts();
     void WalkList(List list);
     void CompactLists();
+    SceneObject* CopyTree(SceneObject& original, Transform* parent);
     void DestroyObjectNow(SceneObject& o);
+    void DestroyTreeNow(SceneObject& o);
     void DestroyComponentNow(Component& c);
     void ReleaseObject(SceneObject& o);
     void RunDeferredDestroys();
@@ -206,10 +208,26 @@ private:
     std::vector<InvokeEntry> invokes_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    // Objects with components destroyed during a walk, swept once it ends.
+    std::vector<Ref<SceneObject>> componentSweeps_;
     int walking_ = 0;
     double fixedAccumulator_ = 0;
     bool shutDown_ = false;
     World* previousCurrent_ = nullptr;
 
     friend class WalkGuard;
+};
+
+// Marks a walk in progress (the frame, a tree being activated or destroyed, a sequence running):
+// objects and components destroyed meanwhile keep their memory, and list compaction waits, until
+// the outermost walk ends. Code that calls into components outside the frame can hold one too.
+class WalkGuard {
+public:
+    explicit WalkGuard(World& w) : w_(w) { ++w_.walking_; }
+    ~WalkGuard() { --w_.walking_; }
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+
+private:
+    World& w_;
 };

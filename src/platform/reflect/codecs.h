@@ -1,6 +1,7 @@
 // How each field type is read from scene data and re-pointed when a tree is instantiated.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -32,7 +33,9 @@ std::string TypeLabel(const std::type_info& t);
 Object* RemapFind(const RefRemap& remap, const Object* o);
 void ReadSceneEvent(SceneEvent& e, const Json& j, LoadContext& ctx);
 void RemapSceneEvent(SceneEvent& e, const RefRemap& remap);
-void ReadFloats(const Json& j, LoadContext& ctx, float* out, size_t n, const char* what);
+// Writes `out` only when all `n` numbers are there and fit a float.
+bool ReadFloats(const Json& j, LoadContext& ctx, float* out, size_t n, const char* what);
+bool FitsFloat(const Json& j);
 bool ReadColor(const Json& j, LoadContext& ctx, Color& out);
 Transform* TransformOf(SceneObject* o);
 Component* AsComponent(Object* o);
@@ -111,11 +114,20 @@ struct Codec<bool> {
 
 template <>
 struct Codec<int> {
+    // A whole number that fits an int: 4294967296 or 1e20 is an error, never a wrapped value.
     static void Read(int& v, const Json& j, LoadContext& ctx) {
-        if (j.is_number_integer()) v = j.get<int>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int>(j.get<double>())))
-            v = static_cast<int>(j.get<double>());
-        else ctx.Error("expected an integer, got " + j.dump());
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX))
+                return void(v = static_cast<int>(j.get<uint64_t>()));
+        } else if (j.is_number_integer()) {
+            const int64_t n = j.get<int64_t>();
+            if (n >= INT32_MIN && n <= INT32_MAX) return void(v = static_cast<int>(n));
+        } else if (j.is_number_float()) {
+            const double d = j.get<double>();
+            if (d >= INT32_MIN && d <= INT32_MAX && d == static_cast<double>(static_cast<int>(d)))
+                return void(v = static_cast<int>(d));
+        }
+        ctx.Error("expected an integer, got " + j.dump());
     }
     static void Remap(int&, const RefRemap&) {}
 };
@@ -123,7 +135,8 @@ struct Codec<int> {
 template <>
 struct Codec<float> {
     static void Read(float& v, const Json& j, LoadContext& ctx) {
-        if (j.is_number()) v = j.get<float>();
+        if (reflect_detail::FitsFloat(j))
+            v = j.get<float>();
         else ctx.Error("expected a number, got " + j.dump());
     }
     static void Remap(float&, const RefRemap&) {}
@@ -158,8 +171,8 @@ template <>
 struct Codec<quat> {
     static void Read(quat& v, const Json& j, LoadContext& ctx) {
         vec3 e{0};
-        reflect_detail::ReadFloats(j, ctx, &e.x, 3, "Euler degrees [x, y, z]");
-        v = math::Euler(e);
+        if (reflect_detail::ReadFloats(j, ctx, &e.x, 3, "Euler degrees [x, y, z]"))
+            v = math::Euler(e);
     }
     static void Remap(quat&, const RefRemap&) {}
 };
@@ -187,9 +200,9 @@ struct Codec<std::vector<T>> {
 
 template <class T>
 struct Codec<Ref<T>> {
+    // null clears the reference; a bad one is an error that leaves it as it was.
     static void Read(Ref<T>& v, const Json& j, LoadContext& ctx) {
-        v.reset();
-        if (j.is_null()) return;
+        if (j.is_null()) return v.reset();
         if (!j.is_string()) return ctx.Error("expected a reference like \"#id\", got " + j.dump());
         Ref<T>* field = &v;
         ctx.ResolveLater(j.get<std::string>(), [field](const RefTarget& t) {

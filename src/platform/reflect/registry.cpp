@@ -4,8 +4,12 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -80,8 +84,8 @@ bool EnumInfo::Parse(const Json& j, int& out) const {
             }
         return false;
     }
-    if (j.is_number_integer()) {
-        const int n = j.get<int>();
+    if (j.is_number_integer() && !(j.is_number_unsigned() && j.get<uint64_t>() > INT64_MAX)) {
+        const int64_t n = j.get<int64_t>();  // not narrowed: 4294967298 must not read as 2
         for (auto& [name, v] : values)
             if (v == n) {
                 out = v;
@@ -264,19 +268,27 @@ void RemapRecord(const TypeInfo& info, void* self, const RefRemap& remap) {
 
 Object* RemapFind(const RefRemap& remap, const Object* o) { return o ? remap.Find(o) : nullptr; }
 
-void ReadFloats(const Json& j, LoadContext& ctx, float* out, size_t n, const char* what) {
-    if (!j.is_array() || j.size() != n) return ctx.Error(std::string("expected ") + what + ", got " + j.dump());
-    for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return ctx.Error(std::string("expected ") + what + ", got " + j.dump());
-        out[i] = j[i].get<float>();
+bool FitsFloat(const Json& j) {
+    return j.is_number() &&
+           std::abs(j.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool ReadFloats(const Json& j, LoadContext& ctx, float* out, size_t n, const char* what) {
+    bool ok = j.is_array() && j.size() == n;
+    for (size_t i = 0; ok && i < n; ++i) ok = FitsFloat(j[i]);
+    if (!ok) {
+        ctx.Error(std::string("expected ") + what + ", got " + j.dump());
+        return false;
     }
+    for (size_t i = 0; i < n; ++i) out[i] = j[i].get<float>();
+    return true;
 }
 
 bool ReadColor(const Json& j, LoadContext& ctx, Color& out) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) {
+            if (!FitsFloat(j[i])) {
                 ctx.Error("expected a colour [r, g, b(, a)] or \"#rrggbb(aa)\", got " + j.dump());
                 return false;
             }
@@ -288,8 +300,14 @@ bool ReadColor(const Json& j, LoadContext& ctx, Color& out) {
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
-        const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
-                        (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
+        // Hex digits only: sscanf alone would take "#-1-2-3" or "# 1 2 3" as well.
+        const bool digits =
+            (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch); });
+        const bool ok =
+            digits &&
+            ((s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
+             (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4));
         if (ok) {
             out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
             return true;
@@ -310,8 +328,15 @@ namespace {
 // The value of a call's "arg" before its overload is known.
 bool ArgFromJson(const Json& j, Value& out) {
     if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer()) out = j.get<int>();
-    else if (j.is_number_float()) out = j.get<float>();
+    else if (j.is_number_integer()) {
+        // Too big for an int or a float: refused rather than wrapped.
+        int n = 0;
+        PlainLoadContext quiet;
+        Codec<int>::Read(n, j, quiet);
+        if (quiet.failed()) return false;
+        out = n;
+    } else if (j.is_number_float() && FitsFloat(j))
+        out = j.get<float>();
     else if (j.is_string()) out = j.get<std::string>();
     else return false;
     return true;
@@ -425,7 +450,12 @@ void ReadSceneEvent(SceneEvent& e, const Json& j, LoadContext& ctx) {
                         value = n;
                     }
                 }
-            if (!argRef.empty()) {
+            // "#..." names an object, unless the call only takes text ("#1 in town").
+            const bool takesText = std::any_of(ops.begin(), ops.end(),
+                                               [](auto* o) { return o->arg == ArgKind::String; });
+            const bool takesObject = std::any_of(ops.begin(), ops.end(),
+                                                 [](auto* o) { return o->arg == ArgKind::Object; });
+            if (!argRef.empty() && (takesObject || !takesText)) {
                 slot->target = Ref<Object>(callee);
                 std::vector<const OperationInfo*> objOps;
                 for (auto* o : ops)

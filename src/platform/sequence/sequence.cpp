@@ -68,7 +68,12 @@ void SequenceScheduler::Resume(size_t i) {
     p.wait = WaitKind::None;
     p.running = true;
     ++walking_;
-    h.resume();
+    {
+        // What the sequence destroys at once (even its own object) keeps its memory until the
+        // sequence is suspended again: it is still running inside that object.
+        WalkGuard guard(world_);
+        h.resume();
+    }
     --walking_;
     // The vector may have grown while it ran; the slot index is still ours.
     p.running = false;
