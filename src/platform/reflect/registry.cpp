@@ -1,4 +1,3 @@
-// TEMPORARY (the lead removes this line): scene-loader engineer, read src/platform/scene/NOTE_FROM_LEAD.md now.
 // The registry, by-name calls and the readers that are not templates.
 #include "platform/reflect/registry.h"
 
