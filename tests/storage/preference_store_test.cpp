@@ -250,4 +250,16 @@ TEST_F(PreferenceSystemTest, BecomesTheCurrentStoreAndCommitsAtFrameEndPauseAndS
     EXPECT_EQ(OnDisk("Activity"), 5);
     EXPECT_EQ(PreferenceStore::Current(), nullptr);  // the world let go of its store
 }
+
+// What a component stores as the game closes (its OnDestroy) still reaches the file.
+TEST_F(PreferenceSystemTest, ValuesStoredWhileObjectsAreTornDownAreWritten) {
+    struct SavesOnExit : Component {
+        void OnDestroy() override { PreferenceStore::Current()->SetInt("Cash", 77); }
+    };
+    world.AddSystem<PreferenceSystem>(path);
+    world.CreateObject("Keeper").AddComponent<SavesOnExit>();
+    Step();
+    world.Shutdown();
+    EXPECT_EQ(OnDisk("Cash"), 77);
+}
 }  // namespace

@@ -11,14 +11,21 @@
 
 extern char** environ;
 
-int Application::targetFrameRate() const { return World::Current().clock().targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { World::Current().clock().targetFrameRate = fps; }
+int Application::targetFrameRate() const {
+    return World::Current().clock().targetFrameRate;
+}
+void Application::SetTargetFrameRate(int fps) {
+    World::Current().clock().targetFrameRate = fps;
+}
 
-Application& Application::Current() { return World::Current().application(); }
+Application& Application::Current() {
+    return World::Current().application();
+}
 
 std::string Application::DefaultDataPath() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/brakka";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/brakka";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::string(h) + "/.local/share/brakka";
     return ".brakka";
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 class Application {
-public:
+  public:
     std::string persistentDataPath;  // the per-user data folder; created on demand
     std::string version = BRAKKA_VERSION;
     std::string identifier = "com.quillmoor.brakka";

@@ -28,7 +28,7 @@ enum : uint32_t {
 }  // namespace callbacks
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     // A copy (Instantiate) keeps the settings and starts a fresh life.
     Component(const Component& o) : Object(), enabled_(o.enabled_) {}
@@ -76,7 +76,7 @@ public:
     void CancelInvoke(std::string_view operation);
     bool IsInvoking(std::string_view operation) const;
 
-private:
+  private:
     friend class World;
     friend class SceneObject;
     friend class SequenceScheduler;
@@ -98,8 +98,10 @@ private:
 template <class T>
 constexpr uint32_t CallbackMaskOf() {
     uint32_t m = 0;
-    if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) m |= callbacks::kStart;
-    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= callbacks::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>)
+        m |= callbacks::kStart;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+        m |= callbacks::kUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
         m |= callbacks::kLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)

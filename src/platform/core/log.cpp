@@ -14,7 +14,8 @@ std::vector<LogCapture*>& Captures() {
 
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
-        auto l = std::make_shared<spdlog::logger>("brakka", std::make_shared<spdlog::sinks::stdout_sink_st>());
+        auto l = std::make_shared<spdlog::logger>(
+            "brakka", std::make_shared<spdlog::sinks::stdout_sink_st>());
         l->set_pattern("%v");
         l->set_level(spdlog::level::info);
         l->flush_on(spdlog::level::info);
@@ -53,27 +54,40 @@ void Log::Write(LogLevel level, std::string_view message) {
         l.log(ToSpd(level), "{}", message);
 }
 
-void Log::SetLevel(LogLevel level) { Logger().set_level(ToSpd(level)); }
+void Log::SetLevel(LogLevel level) {
+    Logger().set_level(ToSpd(level));
+}
 
 bool Log::ParseLevel(std::string_view t, LogLevel& out) {
-    if (t == "debug") out = LogLevel::Debug;
-    else if (t == "info") out = LogLevel::Info;
-    else if (t == "warn" || t == "warning") out = LogLevel::Warn;
-    else if (t == "error") out = LogLevel::Error;
-    else return false;
+    if (t == "debug")
+        out = LogLevel::Debug;
+    else if (t == "info")
+        out = LogLevel::Info;
+    else if (t == "warn" || t == "warning")
+        out = LogLevel::Warn;
+    else if (t == "error")
+        out = LogLevel::Error;
+    else
+        return false;
     return true;
 }
 
-LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::LogCapture() {
+    Captures().push_back(this);
+}
 LogCapture::~LogCapture() {
     auto& c = Captures();
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }
 
 bool LogCapture::Contains(std::string_view text) const {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) { return l.text.find(text) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const Line& l) { return l.text.find(text) != std::string::npos; });
 }
-bool LogCapture::Has(std::string_view exact) const { return Count(exact) > 0; }
+bool LogCapture::Has(std::string_view exact) const {
+    return Count(exact) > 0;
+}
 size_t LogCapture::Count(std::string_view exact) const {
-    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.text == exact; }));
+    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                             [&](const Line& l) { return l.text == exact; }));
 }

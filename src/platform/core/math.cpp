@@ -6,7 +6,9 @@
 
 namespace math {
 
-quat AngleAxis(float degrees, vec3 axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
+quat AngleAxis(float degrees, vec3 axis) {
+    return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis));
+}
 
 quat Euler(vec3 d) {
     // Applied to a vector: z first, then x, then y.
@@ -55,16 +57,26 @@ quat LookRotation(vec3 forward, vec3 up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-vec3 Lerp(vec3 a, vec3 b, float t) { return a + (b - a) * Clamp01(t); }
-quat Slerp(quat a, quat b, float t) { return glm::normalize(glm::slerp(a, b, Clamp01(t))); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+vec3 Lerp(vec3 a, vec3 b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+quat Slerp(quat a, quat b, float t) {
+    return glm::normalize(glm::slerp(a, b, Clamp01(t)));
+}
 
 float Angle(quat a, quat b) {
     const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
     return 2.0f * std::acos(d) * kRad2Deg;
 }
 
-float Distance(vec3 a, vec3 b) { return glm::length(a - b); }
+float Distance(vec3 a, vec3 b) {
+    return glm::length(a - b);
+}
 
 }  // namespace math

@@ -16,4 +16,6 @@ int Random::Range(int min, int maxExclusive) {
     return d(engine_);
 }
 
-Random& Random::Global() { return World::Current().random(); }
+Random& Random::Global() {
+    return World::Current().random();
+}

@@ -5,7 +5,7 @@
 #include <random>
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : engine_(seed) {}
     void Seed(uint64_t seed) { engine_.seed(seed); }
     // Uniform in [min, max], both ends included.
@@ -17,6 +17,6 @@ public:
     // The current world's generator.
     static Random& Global();
 
-private:
+  private:
     std::mt19937_64 engine_;
 };

@@ -9,7 +9,9 @@ SceneObject::SceneObject(World& world, std::string objectName)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetActive(bool value) { world_->SetObjectActive(*this, value); }
+void SceneObject::SetActive(bool value) {
+    world_->SetObjectActive(*this, value);
+}
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component, uint32_t callbackMask) {
     Component* c = component.get();
@@ -32,11 +34,22 @@ Component* SceneObject::GetComponent(std::string_view typeName) const {
 
 std::string SceneObject::path() const {
     std::string p = name;
-    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->gameObject().name + "/" + p;
+    for (const Transform* t = transform_.parent(); t; t = t->parent())
+        p = t->gameObject().name + "/" + p;
     return p;
 }
 
 void SceneObject::OnParentChanged() {
-    if (Transform* p = transform_.parent()) scene_ = p->gameObject().scene_;
+    // The moved tree joins its new parent's scene.
+    if (Transform* p = transform_.parent()) {
+        Scene* scene = p->gameObject().scene_;
+        std::vector<Transform*> stack{&transform_};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            t->gameObject().scene_ = scene;
+            for (Transform* c : t->children()) stack.push_back(c);
+        }
+    }
     world_->RefreshActive(*this);
 }

@@ -11,7 +11,7 @@
 struct Scene;
 
 class SceneObject : public Object {
-public:
+  public:
     SceneObject(World& world, std::string objectName);
     ~SceneObject() override;
 
@@ -32,7 +32,8 @@ public:
     // Adds a component; it is created (Awake) at once if the object is active in the hierarchy.
     template <class T>
     T* AddComponent();
-    Component* AddComponent(std::unique_ptr<Component> component, uint32_t callbackMask = callbacks::kAll);
+    Component* AddComponent(std::unique_ptr<Component> component,
+                            uint32_t callbackMask = callbacks::kAll);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     template <class T>
@@ -76,7 +77,7 @@ public:
     std::string path() const;
     bool destroyed() const { return destroyed_; }
 
-private:
+  private:
     friend class World;
     friend class Transform;
     void OnParentChanged();
@@ -88,7 +89,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the world places the object
     bool destroyed_ = false;
-    bool placed_ = false;  // the world has finished building it (scene loads build first, wake later)
+    size_t storeIndex_ = 0;  // position in the world's object list
+    bool placed_ =
+        false;  // the world has finished building it (scene loads build first, wake later)
 };
 
 template <class T>

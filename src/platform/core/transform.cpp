@@ -17,7 +17,9 @@ vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-vec3 Transform::TransformPoint(vec3 local) const { return position() + rotation() * (lossyScale() * local); }
+vec3 Transform::TransformPoint(vec3 local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
 
 vec3 Transform::InverseTransformPoint(vec3 world) const {
     vec3 s = lossyScale();
@@ -26,7 +28,9 @@ vec3 Transform::InverseTransformPoint(vec3 world) const {
     return (glm::inverse(rotation()) * (world - position())) / s;
 }
 
-void Transform::SetPosition(vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
 
 void Transform::SetRotation(quat q) {
     q = glm::normalize(q);
@@ -38,7 +42,9 @@ void Transform::SetPositionAndRotation(vec3 p, quat q) {
     SetRotation(q);
 }
 
-void Transform::LookAt(vec3 worldPoint, vec3 up) { SetRotation(math::LookRotation(worldPoint - position(), up)); }
+void Transform::LookAt(vec3 worldPoint, vec3 up) {
+    SetRotation(math::LookRotation(worldPoint - position(), up));
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)

@@ -10,7 +10,7 @@
 class SceneObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -63,7 +63,7 @@ public:
     // Index among the parent's children (or among roots, 0).
     size_t GetSiblingIndex() const;
 
-private:
+  private:
     friend class World;
     void DetachFromParent();
 

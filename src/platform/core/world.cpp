@@ -13,13 +13,20 @@
 
 namespace {
 World* gCurrent = nullptr;
+// Every live world, oldest first: when the current one goes, the newest survivor takes over.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 
 using Clk = std::chrono::steady_clock;
-double Ms(Clk::time_point a, Clk::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Ms(Clk::time_point a, Clk::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 }  // namespace
 
 World::World() : sequences_(std::make_unique<SequenceScheduler>(*this)) {
-    previousCurrent_ = gCurrent;
+    LiveWorlds().push_back(this);
     gCurrent = this;
     application_.persistentDataPath = Application::DefaultDataPath();
     persistent_ = &CreateScene("DontDestroyOnLoad");
@@ -28,22 +35,29 @@ World::World() : sequences_(std::make_unique<SequenceScheduler>(*this)) {
 
 World::~World() {
     Shutdown();
-    if (gCurrent == this) gCurrent = previousCurrent_;
+    auto& live = LiveWorlds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (gCurrent == this) gCurrent = live.empty() ? nullptr : live.back();
 }
 
 World& World::Current() {
     assert(gCurrent && "no world exists");
     return *gCurrent;
 }
-World* World::CurrentOrNull() { return gCurrent; }
-void World::MakeCurrent() { gCurrent = this; }
+World* World::CurrentOrNull() {
+    return gCurrent;
+}
+void World::MakeCurrent() {
+    gCurrent = this;
+}
 
 void World::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    for (auto& s : systems_) s->Shutdown();
-    // Roots first; each takes its children with it. The guard keeps objects_ from being compacted
-    // under the index while the loop runs.
+    // Objects go first, so what their OnDisable and OnDestroy store is still written by the
+    // systems' own shutdown (the preference store commits there). Roots first; each takes its
+    // children with it. The guard keeps objects_ from being compacted under the index while the
+    // loop runs.
     {
         WalkGuard guard(*this);
         for (size_t i = 0; i < objects_.size(); ++i)
@@ -52,6 +66,7 @@ void World::Shutdown() {
     }
     sequences_->Clear();
     FreeGraveyard();
+    for (auto& sys : systems_) sys->Shutdown();
     objects_.clear();
     systems_.clear();
 }
@@ -89,7 +104,8 @@ void World::UnloadScene(Scene& scene) {
     }
     FreeGraveyard();
     const bool wasActive = activeScene_ == &scene;
-    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
+    auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == &scene; });
     if (it != scenes_.end()) scenes_.erase(it);
     if (wasActive) {
         activeScene_ = nullptr;
@@ -110,6 +126,7 @@ SceneObject& World::CreateUnplaced(std::string name, Scene* scene, Transform* pa
         ref.transform_.parent_ = parent;
         parent->children_.push_back(&ref.transform_);
     }
+    ref.storeIndex_ = objects_.size();
     objects_.push_back(std::move(o));
     ++liveObjects_;
     return ref;
@@ -121,10 +138,12 @@ SceneObject& World::CreateObject(std::string name, Scene* scene, Transform* pare
     return o;
 }
 
-void World::CollectTree(SceneObject& root, std::vector<SceneObject*>& out, bool stopAtInactive) const {
+void World::CollectTree(SceneObject& root, std::vector<SceneObject*>& out,
+                        bool stopAtInactive) const {
     if (stopAtInactive && !root.activeSelf_) return;
     out.push_back(&root);
-    for (Transform* c : root.transform_.children()) CollectTree(c->gameObject(), out, stopAtInactive);
+    for (Transform* c : root.transform_.children())
+        CollectTree(c->gameObject(), out, stopAtInactive);
 }
 
 void World::Place(const std::vector<SceneObject*>& roots) {
@@ -178,7 +197,8 @@ void World::DisableComponent(Component& c) {
 }
 
 void World::Track(Component& c) {
-    const uint32_t masks[kListCount] = {callbacks::kUpdate, callbacks::kLateUpdate, callbacks::kFixedUpdate};
+    const uint32_t masks[kListCount] = {callbacks::kUpdate, callbacks::kLateUpdate,
+                                        callbacks::kFixedUpdate};
     for (int l = 0; l < kListCount; ++l)
         if ((c.callbacks_ & masks[l]) && c.listIndex_[l] < 0) {
             c.listIndex_[l] = static_cast<int32_t>(lists_[l].size());
@@ -221,8 +241,10 @@ void World::SetComponentEnabled(Component& c, bool value) {
     if (c.enabled_ == value || c.destroyed_) return;
     c.enabled_ = value;
     if (!c.gameObject_->placed_ || !c.gameObject_->activeInHierarchy_) return;
-    if (value) EnableComponent(c);
-    else DisableComponent(c);
+    if (value)
+        EnableComponent(c);
+    else
+        DisableComponent(c);
 }
 
 void World::SetObjectActive(SceneObject& o, bool value) {
@@ -237,8 +259,10 @@ void World::RefreshActive(SceneObject& o) {
     const Transform* p = o.transform_.parent();
     const bool should = o.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (should == o.activeInHierarchy_) return;
-    if (should) ActivateTree(o);
-    else DeactivateTree(o);
+    if (should)
+        ActivateTree(o);
+    else
+        DeactivateTree(o);
 }
 
 void World::ActivateTree(SceneObject& root) {
@@ -303,8 +327,10 @@ SceneObject* World::CopyTree(SceneObject& original, Transform* parent) {
     std::vector<std::pair<Component*, Component*>> copies;
     std::vector<SceneObject*> made;
     // Build the copy unplaced, mirroring the original tree.
-    std::function<SceneObject*(SceneObject&, Transform*)> copy = [&](SceneObject& src, Transform* into) {
-        SceneObject& dst = CreateUnplaced(src.name, into ? nullptr : (parent ? nullptr : activeScene_), into);
+    std::function<SceneObject*(SceneObject&, Transform*)> copy = [&](SceneObject& src,
+                                                                     Transform* into) {
+        SceneObject& dst =
+            CreateUnplaced(src.name, into ? nullptr : (parent ? nullptr : activeScene_), into);
         dst.tag = src.tag;
         dst.layer = src.layer;
         dst.activeSelf_ = src.activeSelf_;
@@ -317,7 +343,8 @@ SceneObject* World::CopyTree(SceneObject& original, Transform* parent) {
             if (c->destroyed_) continue;
             const TypeInfo* t = c->type_;
             if (!t || !t->clone) {
-                Log::Warn("Instantiate: component '{}' of '{}' cannot be copied", c->typeName(), src.name);
+                Log::Warn("Instantiate: component '{}' of '{}' cannot be copied", c->typeName(),
+                          src.name);
                 continue;
             }
             std::unique_ptr<Component> nc = t->clone(*c);
@@ -363,8 +390,12 @@ void World::Destroy(Component& component, float delay) {
     pendingDestroys_.push_back({Ref<Object>(&component), clock_.time + std::max(0.0f, delay)});
 }
 
-void World::DestroyNow(SceneObject& object) { DestroyObjectNow(object); }
-void World::DestroyNow(Component& component) { DestroyComponentNow(component); }
+void World::DestroyNow(SceneObject& object) {
+    DestroyObjectNow(object);
+}
+void World::DestroyNow(Component& component) {
+    DestroyComponentNow(component);
+}
 
 void World::DestroyComponentNow(Component& c) {
     if (c.destroyed_) return;
@@ -387,7 +418,8 @@ void World::DestroyComponentNow(Component& c) {
         componentSweeps_.push_back(Ref<SceneObject>(&o));
         return;
     }
-    auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+    auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                           [&](auto& p) { return p.get() == &c; });
     if (it != o.components_.end()) {
         componentGraveyard_.push_back(std::move(*it));
         o.components_.erase(it);
@@ -427,13 +459,12 @@ void World::DestroyTreeNow(SceneObject& o) {
 }
 
 void World::ReleaseObject(SceneObject& o) {
-    for (auto& p : objects_)
-        if (p.get() == &o) {
-            graveyard_.push_back(std::move(p));
-            objectsDirty_ = true;
-            --liveObjects_;
-            break;
-        }
+    // Each object knows its place in objects_, so a large tree goes in linear time.
+    if (o.storeIndex_ < objects_.size() && objects_[o.storeIndex_].get() == &o) {
+        graveyard_.push_back(std::move(objects_[o.storeIndex_]));
+        objectsDirty_ = true;
+        --liveObjects_;
+    }
     if (!walking()) FreeGraveyard();
 }
 
@@ -456,6 +487,7 @@ void World::FreeGraveyard() {
     componentGraveyard_.clear();
     if (objectsDirty_) {
         objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->storeIndex_ = i;
         objectsDirty_ = false;
     }
 }
@@ -469,8 +501,10 @@ void World::RunDeferredDestroys() {
     for (auto& p : due) {
         Object* t = p.target.get();
         if (!t) continue;
-        if (auto* o = dynamic_cast<SceneObject*>(t)) DestroyObjectNow(*o);
-        else if (auto* c = dynamic_cast<Component*>(t)) DestroyComponentNow(*c);
+        if (auto* o = dynamic_cast<SceneObject*>(t))
+            DestroyObjectNow(*o);
+        else if (auto* c = dynamic_cast<Component*>(t))
+            DestroyComponentNow(*c);
     }
 }
 
@@ -512,8 +546,10 @@ void World::RunInvokes() {
             continue;
         }
         const std::string op = invokes_[i].op;
-        if (invokes_[i].repeating && invokes_[i].rate > 0) invokes_[i].at += invokes_[i].rate;
-        else invokes_[i].cancelled = true;
+        if (invokes_[i].repeating && invokes_[i].rate > 0)
+            invokes_[i].at += invokes_[i].rate;
+        else
+            invokes_[i].cancelled = true;
         CallOperation(*c, op);
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
@@ -546,7 +582,8 @@ SceneObject* World::Find(std::string_view path) const {
             if (o->activeInHierarchy_) return o.get();
             continue;
         }
-        if (Transform* t = o->transform_.Find(path.substr(slash + 1)); t && t->gameObject().activeInHierarchy_)
+        if (Transform* t = o->transform_.Find(path.substr(slash + 1));
+            t && t->gameObject().activeInHierarchy_)
             return &t->gameObject();
     }
     return nullptr;
@@ -564,7 +601,8 @@ void World::RunPendingStarts() {
         Component* c = r.get();
         if (!c) continue;
         c->startQueued_ = false;
-        if (c->started_ || !c->enableCalled_) continue;  // disabled before its start: it starts when enabled
+        if (c->started_ || !c->enableCalled_)
+            continue;  // disabled before its start: it starts when enabled
         c->started_ = true;
         if (c->callbacks_ & callbacks::kStart) c->Start();
         if (c->enableCalled_) Track(*c);

@@ -32,7 +32,7 @@ struct Scene {
 // An engine subsystem that takes part in the frame (physics, input, animators, render, the scene
 // loader, the preference store). Each phase hook is optional.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void PhysicsStep(float /*fixedDt*/) {}
     virtual void SampleInput() {}
@@ -52,7 +52,7 @@ struct FrameProfile {
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -95,14 +95,17 @@ public:
     void UnloadScene(Scene& scene);
 
     // Objects. CreateObject places the object at once (awake, enabled); a scene loader builds a
-    // whole tree unplaced and then calls Place on its roots, so every Awake runs before any OnEnable.
-    SceneObject& CreateObject(std::string name, Scene* scene = nullptr, Transform* parent = nullptr);
+    // whole tree unplaced and then calls Place on its roots, so every Awake runs before any
+    // OnEnable.
+    SceneObject& CreateObject(std::string name, Scene* scene = nullptr,
+                              Transform* parent = nullptr);
     SceneObject& CreateUnplaced(std::string name, Scene* scene, Transform* parent = nullptr);
     void Place(const std::vector<SceneObject*>& roots);
     // A copy of `original` and its children, components and settings; references that point
     // inside the copied tree point at the copy.
     SceneObject* Instantiate(SceneObject& original, Transform* parent = nullptr);
-    SceneObject* Instantiate(SceneObject& original, vec3 position, quat rotation, Transform* parent = nullptr);
+    SceneObject* Instantiate(SceneObject& original, vec3 position, quat rotation,
+                             Transform* parent = nullptr);
     // Destroy takes effect at the end of the frame (or of the frame in which the delay runs out).
     void Destroy(SceneObject& object, float delay = 0);
     void Destroy(Component& component, float delay = 0);
@@ -120,7 +123,8 @@ public:
     template <class T>
     void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
         for (auto& o : objects_)
-            if (o && !o->destroyed_ && (includeInactive || o->activeInHierarchy_)) o->GetComponents<T>(out);
+            if (o && !o->destroyed_ && (includeInactive || o->activeInHierarchy_))
+                o->GetComponents<T>(out);
     }
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
@@ -150,7 +154,7 @@ public:
     void CancelInvokes(Component& c, std::string_view op, bool all);
     bool IsInvoking(const Component& c, std::string_view op) const;
 
-private:
+  private:
     enum List { kUpdateList, kLateList, kFixedList, kListCount };
     struct InvokeEntry {
         Ref<Component> target;
@@ -213,7 +217,6 @@ private:
     int walking_ = 0;
     double fixedAccumulator_ = 0;
     bool shutDown_ = false;
-    World* previousCurrent_ = nullptr;
 
     friend class WalkGuard;
 };
@@ -222,12 +225,12 @@ private:
 // objects and components destroyed meanwhile keep their memory, and list compaction waits, until
 // the outermost walk ends. Code that calls into components outside the frame can hold one too.
 class WalkGuard {
-public:
+  public:
     explicit WalkGuard(World& w) : w_(w) { ++w_.walking_; }
     ~WalkGuard() { --w_.walking_; }
     WalkGuard(const WalkGuard&) = delete;
     WalkGuard& operator=(const WalkGuard&) = delete;
 
-private:
+  private:
     World& w_;
 };

@@ -87,17 +87,21 @@ struct Codec {
             } else if (reflect_detail::ParseEnum(*e, j, n)) {
                 v = static_cast<T>(n);
             } else {
-                ctx.Error("'" + j.dump() + "' is not a value of " + reflect_detail::TypeLabel(typeid(T)));
+                ctx.Error("'" + j.dump() + "' is not a value of " +
+                          reflect_detail::TypeLabel(typeid(T)));
             }
         } else {
             const TypeInfo* info = reflect_detail::FindRecord(typeid(T));
-            if (!info) return ctx.Error("record type " + reflect_detail::TypeLabel(typeid(T)) + " is not registered");
+            if (!info)
+                return ctx.Error("record type " + reflect_detail::TypeLabel(typeid(T)) +
+                                 " is not registered");
             reflect_detail::ReadRecord(*info, &v, j, ctx);
         }
     }
     static void Remap(T& v, const RefRemap& r) {
         if constexpr (!std::is_enum_v<T>) {
-            if (const TypeInfo* info = reflect_detail::FindRecord(typeid(T))) reflect_detail::RemapRecord(*info, &v, r);
+            if (const TypeInfo* info = reflect_detail::FindRecord(typeid(T)))
+                reflect_detail::RemapRecord(*info, &v, r);
         }
     }
 };
@@ -105,9 +109,12 @@ struct Codec {
 template <>
 struct Codec<bool> {
     static void Read(bool& v, const Json& j, LoadContext& ctx) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1)) v = j.get<int64_t>() == 1;
-        else ctx.Error("expected true or false, got " + j.dump());
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1))
+            v = j.get<int64_t>() == 1;
+        else
+            ctx.Error("expected true or false, got " + j.dump());
     }
     static void Remap(bool&, const RefRemap&) {}
 };
@@ -137,7 +144,8 @@ struct Codec<float> {
     static void Read(float& v, const Json& j, LoadContext& ctx) {
         if (reflect_detail::FitsFloat(j))
             v = j.get<float>();
-        else ctx.Error("expected a number, got " + j.dump());
+        else
+            ctx.Error("expected a number, got " + j.dump());
     }
     static void Remap(float&, const RefRemap&) {}
 };
@@ -145,25 +153,33 @@ struct Codec<float> {
 template <>
 struct Codec<std::string> {
     static void Read(std::string& v, const Json& j, LoadContext& ctx) {
-        if (j.is_string()) v = j.get<std::string>();
-        else ctx.Error("expected a string, got " + j.dump());
+        if (j.is_string())
+            v = j.get<std::string>();
+        else
+            ctx.Error("expected a string, got " + j.dump());
     }
     static void Remap(std::string&, const RefRemap&) {}
 };
 
 template <>
 struct Codec<vec2> {
-    static void Read(vec2& v, const Json& j, LoadContext& ctx) { reflect_detail::ReadFloats(j, ctx, &v.x, 2, "[x, y]"); }
+    static void Read(vec2& v, const Json& j, LoadContext& ctx) {
+        reflect_detail::ReadFloats(j, ctx, &v.x, 2, "[x, y]");
+    }
     static void Remap(vec2&, const RefRemap&) {}
 };
 template <>
 struct Codec<vec3> {
-    static void Read(vec3& v, const Json& j, LoadContext& ctx) { reflect_detail::ReadFloats(j, ctx, &v.x, 3, "[x, y, z]"); }
+    static void Read(vec3& v, const Json& j, LoadContext& ctx) {
+        reflect_detail::ReadFloats(j, ctx, &v.x, 3, "[x, y, z]");
+    }
     static void Remap(vec3&, const RefRemap&) {}
 };
 template <>
 struct Codec<vec4> {
-    static void Read(vec4& v, const Json& j, LoadContext& ctx) { reflect_detail::ReadFloats(j, ctx, &v.x, 4, "[x, y, z, w]"); }
+    static void Read(vec4& v, const Json& j, LoadContext& ctx) {
+        reflect_detail::ReadFloats(j, ctx, &v.x, 4, "[x, y, z, w]");
+    }
     static void Remap(vec4&, const RefRemap&) {}
 };
 // Rotations are written as Euler degrees [x, y, z].
@@ -178,7 +194,9 @@ struct Codec<quat> {
 };
 template <>
 struct Codec<Color> {
-    static void Read(Color& v, const Json& j, LoadContext& ctx) { reflect_detail::ReadColor(j, ctx, v); }
+    static void Read(Color& v, const Json& j, LoadContext& ctx) {
+        reflect_detail::ReadColor(j, ctx, v);
+    }
     static void Remap(Color&, const RefRemap&) {}
 };
 
@@ -219,7 +237,8 @@ struct Codec<Ref<T>> {
         if (!p) return;
         if constexpr (std::is_same_v<T, Transform>) {
             Object* n = reflect_detail::RemapFind(r, reflect_detail::OwnerOfTransform(p));
-            if (auto* so = reflect_detail::AsSceneObject(n)) v = Ref<T>(reflect_detail::TransformOf(so), n);
+            if (auto* so = reflect_detail::AsSceneObject(n))
+                v = Ref<T>(reflect_detail::TransformOf(so), n);
         } else {
             Object* n = reflect_detail::RemapFind(r, dynamic_cast<const Object*>(p));
             if (!n) return;
@@ -230,6 +249,8 @@ struct Codec<Ref<T>> {
 
 template <>
 struct Codec<SceneEvent> {
-    static void Read(SceneEvent& v, const Json& j, LoadContext& ctx) { reflect_detail::ReadSceneEvent(v, j, ctx); }
+    static void Read(SceneEvent& v, const Json& j, LoadContext& ctx) {
+        reflect_detail::ReadSceneEvent(v, j, ctx);
+    }
     static void Remap(SceneEvent& v, const RefRemap& r) { reflect_detail::RemapSceneEvent(v, r); }
 };

@@ -11,12 +11,12 @@ class SceneObject;
 class Component;
 
 struct RefTarget {
-    SceneObject* object = nullptr;    // always set for a resolved reference
-    Component* component = nullptr;   // set when the text named a component ("#id:Type")
+    SceneObject* object = nullptr;   // always set for a resolved reference
+    Component* component = nullptr;  // set when the text named a component ("#id:Type")
 };
 
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
 
     // "file: /json/pointer: message", at the current pointer (plus an optional child key).
@@ -27,14 +27,14 @@ public:
 
     // Enters a child of the current value for the pointer of later messages.
     class Scope {
-    public:
+      public:
         Scope(LoadContext& ctx, std::string_view key);
         Scope(LoadContext& ctx, size_t index);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-    private:
+      private:
         LoadContext& ctx_;
         size_t length_;
     };
@@ -42,7 +42,7 @@ public:
     // Moves the current pointer to `pointer` (a whole pointer, "/objects/3/Target") while it
     // lives: late resolution reports at the place a reference was written, not where it ends up.
     class At {
-    public:
+      public:
         At(LoadContext& ctx, std::string pointer) : ctx_(ctx), saved_(std::move(ctx.pointer_)) {
             ctx_.pointer_ = std::move(pointer);
         }
@@ -50,25 +50,27 @@ public:
         At(const At&) = delete;
         At& operator=(const At&) = delete;
 
-    private:
+      private:
         LoadContext& ctx_;
         std::string saved_;
     };
 
     // A reference written as text ("#id", "#id/Child", "#id:Type"), resolved when the whole file
-    // has been read. `bind` gets the target and returns "" when it fits, else the reason it does not.
-    virtual void ResolveLater(std::string text, std::function<std::string(const RefTarget&)> bind) = 0;
+    // has been read. `bind` gets the target and returns "" when it fits, else the reason it does
+    // not.
+    virtual void ResolveLater(std::string text,
+                              std::function<std::string(const RefTarget&)> bind) = 0;
 
     std::string file;
     std::vector<std::string> errors;
 
-private:
+  private:
     std::string pointer_;
 };
 
 // Resolves nothing: for reading values that hold no references (settings, tests).
 class PlainLoadContext : public LoadContext {
-public:
+  public:
     void ResolveLater(std::string text, std::function<std::string(const RefTarget&)>) override {
         Error("references ('" + text + "') are not allowed here");
     }

@@ -127,7 +127,9 @@ SceneObject* ObjectArg::object() const {
     return nullptr;
 }
 
-Component* ObjectArg::component() const { return dynamic_cast<Component*>(target.get()); }
+Component* ObjectArg::component() const {
+    return dynamic_cast<Component*>(target.get());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Overloads and by-name calls
@@ -149,7 +151,9 @@ const OperationInfo* ChooseOverload(const std::vector<const OperationInfo*>& c, 
     if (std::holds_alternative<std::string>(arg)) return find(ArgKind::String);
     if (std::holds_alternative<ObjectArg>(arg)) {
         for (auto* o : c)
-            if (o->arg == ArgKind::Object && o->acceptsObject && o->acceptsObject(std::get<ObjectArg>(arg))) return o;
+            if (o->arg == ArgKind::Object && o->acceptsObject &&
+                o->acceptsObject(std::get<ObjectArg>(arg)))
+                return o;
     }
     return nullptr;
 }
@@ -202,7 +206,9 @@ void RegisterEngineTypes(Registry& r) {
 // ---------------------------------------------------------------------------------------------
 // LoadContext
 
-void LoadContext::Error(std::string_view message) { ErrorAt(pointer_, message); }
+void LoadContext::Error(std::string_view message) {
+    ErrorAt(pointer_, message);
+}
 
 void LoadContext::ErrorAt(const std::string& pointer, std::string_view message) {
     errors.push_back(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + std::string(message));
@@ -212,30 +218,43 @@ namespace {
 std::string EscapePointer(std::string_view key) {
     std::string out;
     for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
     }
     return out;
 }
 }  // namespace
 
-LoadContext::Scope::Scope(LoadContext& ctx, std::string_view key) : ctx_(ctx), length_(ctx.pointer_.size()) {
+LoadContext::Scope::Scope(LoadContext& ctx, std::string_view key)
+    : ctx_(ctx), length_(ctx.pointer_.size()) {
     ctx_.pointer_ += "/" + EscapePointer(key);
 }
-LoadContext::Scope::Scope(LoadContext& ctx, size_t index) : ctx_(ctx), length_(ctx.pointer_.size()) {
+LoadContext::Scope::Scope(LoadContext& ctx, size_t index)
+    : ctx_(ctx), length_(ctx.pointer_.size()) {
     ctx_.pointer_ += "/" + std::to_string(index);
 }
-LoadContext::Scope::~Scope() { ctx_.pointer_.resize(length_); }
+LoadContext::Scope::~Scope() {
+    ctx_.pointer_.resize(length_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Readers
 
 namespace reflect_detail {
 
-const TypeInfo* FindRecord(const std::type_info& t) { return Registry::Global().Find(std::type_index(t)); }
-const EnumInfo* FindEnum(const std::type_info& t) { return Registry::Global().FindEnum(std::type_index(t)); }
-bool ParseEnum(const EnumInfo& info, const Json& j, int& out) { return info.Parse(j, out); }
+const TypeInfo* FindRecord(const std::type_info& t) {
+    return Registry::Global().Find(std::type_index(t));
+}
+const EnumInfo* FindEnum(const std::type_info& t) {
+    return Registry::Global().FindEnum(std::type_index(t));
+}
+bool ParseEnum(const EnumInfo& info, const Json& j, int& out) {
+    return info.Parse(j, out);
+}
 
 std::string TypeLabel(const std::type_info& t) {
     if (const TypeInfo* info = Registry::Global().Find(std::type_index(t))) return info->name;
@@ -247,7 +266,8 @@ std::string TypeLabel(const std::type_info& t) {
 }
 
 void ReadRecord(const TypeInfo& info, void* self, const Json& j, LoadContext& ctx) {
-    if (!j.is_object()) return ctx.Error("expected an object of " + info.name + ", got " + j.dump());
+    if (!j.is_object())
+        return ctx.Error("expected an object of " + info.name + ", got " + j.dump());
     for (auto it = j.begin(); it != j.end(); ++it) {
         LoadContext::Scope s(ctx, it.key());
         const FieldInfo* f = info.FindField(it.key());
@@ -265,7 +285,9 @@ void RemapRecord(const TypeInfo& info, void* self, const RefRemap& remap) {
             if (f.remap) f.remap(self, remap);
 }
 
-Object* RemapFind(const RefRemap& remap, const Object* o) { return o ? remap.Find(o) : nullptr; }
+Object* RemapFind(const RefRemap& remap, const Object* o) {
+    return o ? remap.Find(o) : nullptr;
+}
 
 bool FitsFloat(const Json& j) {
     return j.is_number() &&
@@ -316,17 +338,30 @@ bool ReadColor(const Json& j, LoadContext& ctx, Color& out) {
     return false;
 }
 
-Transform* TransformOf(SceneObject* o) { return o ? &o->transform() : nullptr; }
-Component* AsComponent(Object* o) { return dynamic_cast<Component*>(o); }
-SceneObject* AsSceneObject(Object* o) { return dynamic_cast<SceneObject*>(o); }
-SceneObject* OwnerOf(Component* c) { return c ? &c->gameObject() : nullptr; }
-Object* AsObject(SceneObject* o) { return o; }
-Object* OwnerOfTransform(Transform* t) { return t ? &t->gameObject() : nullptr; }
+Transform* TransformOf(SceneObject* o) {
+    return o ? &o->transform() : nullptr;
+}
+Component* AsComponent(Object* o) {
+    return dynamic_cast<Component*>(o);
+}
+SceneObject* AsSceneObject(Object* o) {
+    return dynamic_cast<SceneObject*>(o);
+}
+SceneObject* OwnerOf(Component* c) {
+    return c ? &c->gameObject() : nullptr;
+}
+Object* AsObject(SceneObject* o) {
+    return o;
+}
+Object* OwnerOfTransform(Transform* t) {
+    return t ? &t->gameObject() : nullptr;
+}
 
 namespace {
 // The value of a call's "arg" before its overload is known.
 bool ArgFromJson(const Json& j, Value& out) {
-    if (j.is_boolean()) out = j.get<bool>();
+    if (j.is_boolean())
+        out = j.get<bool>();
     else if (j.is_number_integer()) {
         // Too big for an int or a float: refused rather than wrapped.
         int n = 0;
@@ -336,8 +371,10 @@ bool ArgFromJson(const Json& j, Value& out) {
         out = n;
     } else if (j.is_number_float() && FitsFloat(j))
         out = j.get<float>();
-    else if (j.is_string()) out = j.get<std::string>();
-    else return false;
+    else if (j.is_string())
+        out = j.get<std::string>();
+    else
+        return false;
     return true;
 }
 
@@ -383,9 +420,11 @@ void ReadSceneEvent(SceneEvent& e, const Json& j, LoadContext& ctx) {
         if (c.contains("arg")) {
             LoadContext::Scope sa(ctx, "arg");
             if (!ArgFromJson(c["arg"], arg)) {
-                ctx.Error("an argument is a bool, number, string or \"#reference\", got " + c["arg"].dump());
+                ctx.Error("an argument is a bool, number, string or \"#reference\", got " +
+                          c["arg"].dump());
                 bad = true;
-            } else if (auto* s = std::get_if<std::string>(&arg); s && !s->empty() && (*s)[0] == '#') {
+            } else if (auto* s = std::get_if<std::string>(&arg);
+                       s && !s->empty() && (*s)[0] == '#') {
                 argRef = *s;
             }
         }
@@ -442,7 +481,8 @@ void ReadSceneEvent(SceneEvent& e, const Json& j, LoadContext& ctx) {
             // Enum arguments are written by name or number.
             const OperationInfo* chosen = nullptr;
             for (auto* o : ops)
-                if (o->arg == ArgKind::Enum && o->enumInfo && !argJson.is_null() && argRef.empty()) {
+                if (o->arg == ArgKind::Enum && o->enumInfo && !argJson.is_null() &&
+                    argRef.empty()) {
                     int n = 0;
                     if (o->enumInfo->Parse(argJson, n)) {
                         chosen = o;
@@ -460,28 +500,32 @@ void ReadSceneEvent(SceneEvent& e, const Json& j, LoadContext& ctx) {
                 for (auto* o : ops)
                     if (o->arg == ArgKind::Object) objOps.push_back(o);
                 if (objOps.empty()) {
-                    pctx->ErrorAt(callPointer, "'" + type->name + "." + call + "' takes no object argument");
+                    pctx->ErrorAt(callPointer,
+                                  "'" + type->name + "." + call + "' takes no object argument");
                     return "";
                 }
                 // The argument's own reference is reported at "arg", where it was written.
                 LoadContext::At at(*pctx, argPointer);
                 pctx->ResolveLater(argRef, [=](const RefTarget& a) -> std::string {
                     ObjectArg oa;
-                    oa.target = a.component ? Ref<Object>(static_cast<Object*>(a.component)) : Ref<Object>(a.object);
+                    oa.target = a.component ? Ref<Object>(static_cast<Object*>(a.component))
+                                            : Ref<Object>(a.object);
                     for (auto* o : objOps)
                         if (o->acceptsObject && o->acceptsObject(oa)) {
                             slot->operation = o;
                             slot->arg = oa;
                             return "";
                         }
-                    pctx->ErrorAt(argPointer, "'" + argRef + "' is not " + objOps[0]->objectTypeName);
+                    pctx->ErrorAt(argPointer,
+                                  "'" + argRef + "' is not " + objOps[0]->objectTypeName);
                     return "";
                 });
                 return "";
             }
             if (!chosen) chosen = ChooseOverload(ops, value);
             if (!chosen) {
-                pctx->ErrorAt(callPointer, "'" + type->name + "." + call + "' does not take " + Describe(value));
+                pctx->ErrorAt(callPointer,
+                              "'" + type->name + "." + call + "' does not take " + Describe(value));
                 return "";
             }
             slot->target = Ref<Object>(callee);

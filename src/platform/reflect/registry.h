@@ -78,7 +78,7 @@ struct TypeInfo {
 };
 
 class Registry {
-public:
+  public:
     static Registry& Global();
 
     template <class T>
@@ -105,7 +105,7 @@ public:
     const EnumInfo* FindEnum(std::type_index type) const;
     const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
-private:
+  private:
     TypeInfo& Add(std::string name, std::type_index type);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
@@ -125,6 +125,7 @@ bool CallOperation(Object& target, std::string_view op, const Value& arg = {});
 // calls into parts of the game that are not there yet are skipped this way.
 bool CallInstance(std::string_view typeName, std::string_view op, const Value& arg = {});
 // Picks the overload of `candidates` that takes `arg`; nullptr when none does.
-const OperationInfo* ChooseOverload(const std::vector<const OperationInfo*>& candidates, const Value& arg);
+const OperationInfo* ChooseOverload(const std::vector<const OperationInfo*>& candidates,
+                                    const Value& arg);
 
 #include "platform/reflect/registry_impl.h"

@@ -11,13 +11,21 @@ namespace reflect_detail {
 template <class A>
 constexpr ArgKind KindOf() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else if constexpr (std::is_enum_v<D>) return ArgKind::Enum;
-    else if constexpr (std::is_pointer_v<D>) return ArgKind::Object;
-    else static_assert(sizeof(D) == 0, "operations take bool, int, float, string, an enum or an object pointer");
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else if constexpr (std::is_enum_v<D>)
+        return ArgKind::Enum;
+    else if constexpr (std::is_pointer_v<D>)
+        return ArgKind::Object;
+    else
+        static_assert(sizeof(D) == 0,
+                      "operations take bool, int, float, string, an enum or an object pointer");
 }
 
 template <class A>
@@ -71,7 +79,7 @@ T* FieldSelf(void* self) {
 
 template <class T>
 class Registry::Builder {
-public:
+  public:
     explicit Builder(TypeInfo& info) : info_(info) {}
 
     template <class F, class C>
@@ -105,11 +113,13 @@ public:
 
     template <class R, class C, class... A>
     Builder& Operation(std::string name, R (C::*fn)(A...)) {
-        return AddOperation<R, C, A...>(std::move(name), [fn](C* self, A... a) { (self->*fn)(a...); });
+        return AddOperation<R, C, A...>(std::move(name),
+                                        [fn](C* self, A... a) { (self->*fn)(a...); });
     }
     template <class R, class C, class... A>
     Builder& Operation(std::string name, R (C::*fn)(A...) const) {
-        return AddOperation<R, C, A...>(std::move(name), [fn](C* self, A... a) { (self->*fn)(a...); });
+        return AddOperation<R, C, A...>(std::move(name),
+                                        [fn](C* self, A... a) { (self->*fn)(a...); });
     }
 
     // The class-wide instance getter, so by-name calls can reach the singleton.
@@ -120,11 +130,12 @@ public:
 
     TypeInfo& info() { return info_; }
 
-private:
+  private:
     template <class R, class C, class... A, class Call>
     Builder& AddOperation(std::string name, Call call) {
         static_assert(sizeof...(A) <= 1, "operations take no argument or one constant");
-        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>, "the operation belongs to another type");
+        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>,
+                      "the operation belongs to another type");
         OperationInfo op;
         op.name = std::move(name);
         op.typeName = info_.name;
@@ -143,7 +154,8 @@ private:
                 };
             }
             op.invoke = [call](Object* self, const Value& v) {
-                if (T* s = reflect_detail::SelfCast<T>(self)) call(s, reflect_detail::ConvertArg<Arg>(v));
+                if (T* s = reflect_detail::SelfCast<T>(self))
+                    call(s, reflect_detail::ConvertArg<Arg>(v));
             };
         } else {
             op.arg = ArgKind::None;

@@ -10,7 +10,7 @@
 struct OperationInfo;
 
 class SceneEvent {
-public:
+  public:
     struct Call {
         Ref<Object> target;  // a SceneObject or a Component
         const OperationInfo* operation = nullptr;

@@ -12,8 +12,8 @@ class Component;
 // An object reference given as an argument: a scene object ("#id") or a component ("#id:Type").
 struct ObjectArg {
     Ref<Object> target;
-    SceneObject* object() const;        // the object itself, or the component's object
-    Component* component() const;       // the component, when one was named
+    SceneObject* object() const;   // the object itself, or the component's object
+    Component* component() const;  // the component, when one was named
 };
 
 using Value = std::variant<std::monostate, bool, int, float, std::string, ObjectArg>;

@@ -7,7 +7,8 @@
 
 void TimedSequence::promise_type::unhandled_exception() {
     // Game code never throws into the frame; if it does, the sequence ends here.
-    Log::Error("A timed sequence of '{}' ended with an exception", owner ? owner->name() : std::string("?"));
+    Log::Error("A timed sequence of '{}' ended with an exception",
+               owner ? owner->name() : std::string("?"));
 }
 
 void sequence_detail::Awaiter::await_suspend(TimedSequence::Handle_t h) {
@@ -30,7 +31,9 @@ void sequence_detail::Awaiter::await_suspend(TimedSequence::Handle_t h) {
     }
 }
 
-SequenceScheduler::~SequenceScheduler() { Clear(); }
+SequenceScheduler::~SequenceScheduler() {
+    Clear();
+}
 
 void SequenceScheduler::Clear() {
     for (auto& h : active_)
@@ -51,6 +54,7 @@ SequenceId SequenceScheduler::Start(Component& owner, TimedSequence sequence) {
     p.id = nextId_++;
     // A sequence started on an inactive object does not run.
     if (!owner.gameObject().activeInHierarchy() || owner.destroyed_) {
+        Log::Warn("A timed sequence of '{}' was not started: its object is inactive", owner.name());
         h.destroy();
         return 0;
     }
@@ -85,7 +89,8 @@ void SequenceScheduler::Finish(size_t i) {
     if (!h) return;
     active_[i] = nullptr;
     --live_;
-    if (Component* o = h.promise().owner; o && HandleTable::Alive(h.promise().ownerHandle)) --o->liveSequences_;
+    if (Component* o = h.promise().owner; o && HandleTable::Alive(h.promise().ownerHandle))
+        --o->liveSequences_;
     h.destroy();
     dirty_ = true;
 }
@@ -93,8 +98,10 @@ void SequenceScheduler::Finish(size_t i) {
 void SequenceScheduler::Stop(SequenceId id) {
     for (size_t i = 0; i < active_.size(); ++i)
         if (active_[i] && active_[i].promise().id == id) {
-            if (active_[i].promise().running) active_[i].promise().stopped = true;
-            else Finish(i);
+            if (active_[i].promise().running)
+                active_[i].promise().stopped = true;
+            else
+                Finish(i);
             return;
         }
 }
@@ -103,8 +110,10 @@ void SequenceScheduler::StopAll(Component& owner) {
     if (owner.liveSequences_ == 0) return;
     for (size_t i = 0; i < active_.size(); ++i)
         if (active_[i] && active_[i].promise().owner == &owner) {
-            if (active_[i].promise().running) active_[i].promise().stopped = true;
-            else Finish(i);
+            if (active_[i].promise().running)
+                active_[i].promise().stopped = true;
+            else
+                Finish(i);
         }
 }
 
@@ -151,7 +160,8 @@ void SequenceScheduler::ResumeFrame() {
 void SequenceScheduler::ResumeEndOfFrame() {
     ++walking_;
     for (size_t i = 0, n = active_.size(); i < n; ++i)
-        if (H h = active_[i]; h && h.promise().wait == WaitKind::EndOfFrame && !h.promise().running) Resume(i);
+        if (H h = active_[i]; h && h.promise().wait == WaitKind::EndOfFrame && !h.promise().running)
+            Resume(i);
     --walking_;
     Compact();
 }
@@ -159,7 +169,9 @@ void SequenceScheduler::ResumeEndOfFrame() {
 void SequenceScheduler::ResumePhysicsStep() {
     ++walking_;
     for (size_t i = 0, n = active_.size(); i < n; ++i)
-        if (H h = active_[i]; h && h.promise().wait == WaitKind::PhysicsStep && !h.promise().running) Resume(i);
+        if (H h = active_[i];
+            h && h.promise().wait == WaitKind::PhysicsStep && !h.promise().running)
+            Resume(i);
     --walking_;
     Compact();
 }

@@ -21,17 +21,17 @@
 #include "platform/core/component.h"
 
 enum class WaitKind : uint8_t {
-    None,          // running, or just created
-    Scaled,        // until clock time >= wake
-    Realtime,      // until real time >= wake
-    NextFrame,     // the next frame's sequence phase
-    EndOfFrame,    // the end of this frame
-    PhysicsStep,   // after the next physics step
-    Until,         // until the condition holds (checked each frame)
+    None,         // running, or just created
+    Scaled,       // until clock time >= wake
+    Realtime,     // until real time >= wake
+    NextFrame,    // the next frame's sequence phase
+    EndOfFrame,   // the end of this frame
+    PhysicsStep,  // after the next physics step
+    Until,        // until the condition holds (checked each frame)
 };
 
 class TimedSequence {
-public:
+  public:
     struct promise_type {
         TimedSequence get_return_object() {
             return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -74,13 +74,13 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle_t h_ = nullptr;
 };
 
 // Something a sequence can wait for (a scene load, a request) exposes whether it is done.
 class Awaitable {
-public:
+  public:
     virtual ~Awaitable() = default;
     virtual bool isDone() const = 0;
 };
@@ -96,13 +96,24 @@ struct Awaiter {
 };
 }  // namespace sequence_detail
 
-// Seconds of scaled time (frozen while the time scale is 0). A wait of 0 lasts until the next frame.
-inline sequence_detail::Awaiter Wait(float seconds) { return {WaitKind::Scaled, seconds, {}}; }
+// Seconds of scaled time (frozen while the time scale is 0). A wait of 0 lasts until the next
+// frame.
+inline sequence_detail::Awaiter Wait(float seconds) {
+    return {WaitKind::Scaled, seconds, {}};
+}
 // Seconds of real time, running on whatever the time scale.
-inline sequence_detail::Awaiter WaitRealtime(float seconds) { return {WaitKind::Realtime, seconds, {}}; }
-inline sequence_detail::Awaiter NextFrame() { return {WaitKind::NextFrame, 0, {}}; }
-inline sequence_detail::Awaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
-inline sequence_detail::Awaiter NextPhysicsStep() { return {WaitKind::PhysicsStep, 0, {}}; }
+inline sequence_detail::Awaiter WaitRealtime(float seconds) {
+    return {WaitKind::Realtime, seconds, {}};
+}
+inline sequence_detail::Awaiter NextFrame() {
+    return {WaitKind::NextFrame, 0, {}};
+}
+inline sequence_detail::Awaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0, {}};
+}
+inline sequence_detail::Awaiter NextPhysicsStep() {
+    return {WaitKind::PhysicsStep, 0, {}};
+}
 inline sequence_detail::Awaiter Until(std::function<bool()> condition) {
     return {WaitKind::Until, 0, std::move(condition)};
 }
@@ -113,7 +124,7 @@ inline sequence_detail::Awaiter Until(std::shared_ptr<Awaitable> op) {
 
 // Owned by the world: every live sequence, resumed by phase.
 class SequenceScheduler {
-public:
+  public:
     explicit SequenceScheduler(World& world) : world_(world) {}
     ~SequenceScheduler();
 
@@ -121,13 +132,13 @@ public:
     void Stop(SequenceId id);
     void StopAll(Component& owner);
     // Frame phases.
-    void ResumeFrame();        // next-frame, scaled, realtime and condition waits
+    void ResumeFrame();  // next-frame, scaled, realtime and condition waits
     void ResumeEndOfFrame();
     void ResumePhysicsStep();
     size_t liveCount() const { return live_; }
     void Clear();
 
-private:
+  private:
     using H = TimedSequence::Handle_t;
     void Resume(size_t index);
     void Finish(size_t index);
