@@ -677,6 +677,7 @@ void World::Frame(float realDt) {
     const auto t3 = Clk::now();
     sequences_->ResumeFrame();
     RunInvokes();
+    for (auto& s : systems_) s->Update();
     const auto t4 = Clk::now();
 
     // 4. Timelines, 5. animators.

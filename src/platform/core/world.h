@@ -3,7 +3,7 @@
 // Frame(realDt) runs, top to bottom:
 //   1. physics steps (0..n of the fixed step): FixedUpdate, the physics system, physics-step waits
 //   2. input sampling
-//   3. Start of new components, Update, timed sequences and delayed calls
+//   3. Start of new components, Update, timed sequences and delayed calls, systems' Update (tweens)
 //   4. timeline directors   5. animators   6. LateUpdate
 //   7. render, end-of-frame waits, deferred destroys, finished scene loads, end-of-frame systems
 #pragma once
@@ -36,6 +36,8 @@ class EngineSystem {
     virtual ~EngineSystem() = default;
     virtual void PhysicsStep(float /*fixedDt*/) {}
     virtual void SampleInput() {}
+    // After the components' Update and the frame's sequences (tweens advance here).
+    virtual void Update() {}
     virtual void EvaluateTimelines() {}
     virtual void AdvanceAnimators() {}
     virtual void Render() {}
