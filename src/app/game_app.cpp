@@ -17,6 +17,8 @@
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/input/input_script.h"
+#include "platform/input/touch_controls.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
@@ -112,6 +114,13 @@ int RunGame(const RunOptions& o) {
     const std::string configPath =
         o.configPath.empty() ? contentDir + "/config/build.json" : o.configPath;
     if (!LoadConfig(configPath, config)) return 2;
+    std::optional<InputScript> script;
+    if (!o.scriptPath.empty()) {
+        std::vector<std::string> errors;
+        script = InputScript::Load(o.scriptPath, errors);
+        for (auto& e : errors) Log::Error("{}", e);
+        if (!script) return 2;
+    }
 
     World world;
     Application& app = world.application();
@@ -126,6 +135,10 @@ int RunGame(const RunOptions& o) {
     world.random().Seed(o.seed);
     world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
     SceneManager& scenes = world.AddSystem<SceneManager>(contentDir);
+    // The script plays first in the input phase, so the layers it writes into see its actions
+    // in the same frame.
+    if (script) world.AddSystem<InputScriptPlayer>(std::move(*script));
+    world.AddSystem<TouchControls>();
 
     std::string first = o.scene;
     if (o.level) {

@@ -16,6 +16,7 @@ struct RunOptions {
     std::string dataDir;     // empty: the platform's data folder
     std::string configPath;  // empty: content/config/build.json
     std::string contentDir;  // empty: the shipped content folder
+    std::string scriptPath;  // an input script to play (--script); empty: none
     std::string logLevel = "info";
 };
 

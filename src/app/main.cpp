@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", o.dataDir, "Folder for the preference store and the game data");
     app.add_option("--config", o.configPath, "Build configuration file (JSON)");
     app.add_option("--content", o.contentDir, "Content folder");
+    app.add_option("--script", o.scriptPath, "Play this input script (JSON of timed actions)");
     app.add_option("--log-level", o.logLevel, "debug, info, warn or error")
         ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error"}));
 
