@@ -5,6 +5,7 @@
 #include "game/persistence/persistence_types.h"
 #include "platform/animation/animation_types.h"
 #include "platform/reflect/registry.h"
+#include "platform/ui/ui_types.h"
 
 void RegisterGameTypes(Registry& r) {
     RegisterCoreTypes(r);
@@ -20,5 +21,6 @@ void RegisterAllTypes() {
     Registry& r = Registry::Global();
     RegisterEngineTypes(r);
     RegisterAnimationTypes(r);
+    RegisterUiTypes(r);
     RegisterGameTypes(r);
 }

@@ -1,0 +1,91 @@
+// Pointer events for the UI. Devices, the replay and scripts all feed the same queue, which the
+// world's input phase turns into presses, drags, releases and clicks on what lies under the
+// pointer. One pointer: the primary touch or the left mouse button.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+class SceneObject;
+class ScrollRect;
+class Canvas;
+class Transform;
+
+// Implemented by components that want the pointer. Each event goes to the nearest object, from
+// the hit object up through its parents, that has an enabled Button or handler; every enabled
+// handler on that object gets it. Positions are screen pixels, origin top-left, y down.
+class IPointerHandler {
+  public:
+    virtual ~IPointerHandler() = default;
+    virtual void OnPointerDown(vec2 /*screen*/) {}
+    // While held, to the object that took the press, whatever is under the pointer now.
+    virtual void OnPointerDrag(vec2 /*screen*/) {}
+    // To the object that took the press.
+    virtual void OnPointerUp(vec2 /*screen*/) {}
+    // Released over the object that took the press, without the press having become a scroll.
+    virtual void OnPointerClick(vec2 /*screen*/) {}
+};
+
+class UiInput : public EngineSystem {
+  public:
+    // Bound to the world current when it is made (AddSystem on a fresh world); the input phase
+    // rebinds it to the world that runs it.
+    UiInput();
+    explicit UiInput(World& world) : world_(&world) {}
+
+    // The current world's, nullptr without a world or without one added to it.
+    static UiInput* Current();
+
+    // Queued; handled in the next input phase, in order.
+    void PointerDown(vec2 screen);
+    void PointerMove(vec2 screen);
+    void PointerUp(vec2 screen);
+
+    // As of the last input phase.
+    bool pointerHeld() const { return held_; }
+    vec2 pointerPosition() const { return position_; }
+
+    // The topmost raycast target under the point: canvases from the highest sortingOrder down
+    // (later canvases first among equals), and within one, later siblings and children before
+    // earlier ones and their parents. A target is an active object with a RectTransform and an
+    // enabled Image with raycastTarget or an enabled Button, under no group that stops raycasts;
+    // a ScrollRect's rect clips its content.
+    SceneObject* HitTest(vec2 screen) const;
+
+    // Screen pixels the pointer travels before a press on a ScrollRect becomes a scroll (which
+    // cancels the click).
+    float dragThreshold = 10;
+
+    void SampleInput() override;
+
+  private:
+    enum class Kind { Down, Move, Up };
+    struct Event {
+        Kind kind;
+        vec2 position;
+    };
+    void Queue(Kind kind, vec2 screen);
+    void Down(vec2 p);
+    void Move(vec2 p);
+    void Up(vec2 p);
+    void Drag(vec2 p);
+    void EndPress(vec2 p, bool mayClick);
+
+    World* world_ = nullptr;
+    std::vector<Event> queue_, processing_;
+    mutable std::vector<Canvas*> canvases_;  // scratch of HitTest
+
+    bool held_ = false;
+    vec2 position_{0};
+    vec2 pressPosition_{0};
+    Ref<SceneObject> pressed_;       // the object that took the press (a Button or a handler)
+    Ref<ScrollRect> scroll_;         // the scroll view under the press, if any
+    bool scrolling_ = false;         // the press has become a scroll
+    float scrollStart_[2] = {0, 0};  // scroll bar values when the press began
+};
+
+// The centre of the object's RectTransform on screen; false without one.
+bool ScreenCenterOf(const SceneObject& o, vec2& out);

@@ -1,0 +1,48 @@
+// The small widgets: images, text labels, sliders and scroll bars. They hold what is drawn and
+// read; the renderer draws them and UiInput hit-tests images.
+#pragma once
+
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/core/component.h"
+
+class Image : public Component {
+  public:
+    std::string sprite;  // sprite asset name; empty draws a plain rectangle of `color`
+    Color color;
+    float fillAmount = 1;       // share of the image drawn, left to right [0..1]
+    bool raycastTarget = true;  // takes touches (and blocks them from what is below)
+
+    void SetFillAmount(float value);
+    void SetColor(Color value) { color = value; }
+};
+
+class Text : public Component {
+  public:
+    std::string text;
+    Color color;
+    int fontSize = 32;  // reference units [> 0]
+
+    void SetText(std::string value) { text = std::move(value); }
+};
+
+class Slider : public Component {
+  public:
+    float value = 0, minValue = 0, maxValue = 1;
+    bool interactable = true;
+
+    // Clamped to minValue..maxValue.
+    void SetValue(float v);
+    // value as 0..1 of the range; 0 for an empty range.
+    float normalizedValue() const;
+};
+
+class Scrollbar : public Component {
+  public:
+    float value = 0;    // scroll position [0..1]
+    float size = 0.2f;  // share of the track the handle covers [0..1]
+
+    // Clamped to 0..1.
+    void SetValue(float v);
+};
