@@ -22,6 +22,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
+#include "platform/ui/ui.h"
 
 namespace fs = std::filesystem;
 
@@ -135,10 +136,11 @@ int RunGame(const RunOptions& o) {
     world.random().Seed(o.seed);
     world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
     SceneManager& scenes = world.AddSystem<SceneManager>(contentDir);
-    // The script plays first in the input phase, so the layers it writes into see its actions
-    // in the same frame.
+    // The script plays first in the input phase, so the layers it writes into (touch controls,
+    // then the UI pointer) see its actions in the same frame.
     if (script) world.AddSystem<InputScriptPlayer>(std::move(*script));
     world.AddSystem<TouchControls>();
+    world.AddSystem<UiInput>();
 
     std::string first = o.scene;
     if (o.level) {

@@ -24,6 +24,8 @@ TEST(InputScriptRun, PlaysItsActionsInTimeOrderWithinTheRun) {
         {"at": 1.0, "tap": "Jump"},
         {"at": 1.2, "resume": true},
         {"at": 1.2, "axis": "Vertical", "value": 1},
+        {"at": 1.3, "pointerDown": [640, 360]},
+        {"at": 1.4, "pointerUp": [900, 360]},
         {"at": 5.0, "log": "script: never reached"}]})");
     RunResult r = RunBrakka({"--headless", "--scene", "Gameplay", "--seconds", "2", "--script",
                              script, "--data-dir", data.path()});

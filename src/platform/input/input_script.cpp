@@ -10,11 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/input/touch_controls.h"
 #include "platform/scene/asset_database.h"
-
-#if __has_include("platform/ui/ui.h")
 #include "platform/ui/ui.h"
-#define BRAKKA_HAS_UI_INPUT 1
-#endif
 
 namespace {
 
@@ -287,7 +283,6 @@ void InputScriptPlayer::Run(World& world, const ScriptAction& a) {
             break;
     }
     if (a.kind == Kind::PointerDown || a.kind == Kind::PointerMove || a.kind == Kind::PointerUp) {
-#ifdef BRAKKA_HAS_UI_INPUT
         if (UiInput* ui = UiInput::Current()) {
             if (a.kind == Kind::PointerDown)
                 ui->PointerDown(a.point);
@@ -297,7 +292,6 @@ void InputScriptPlayer::Run(World& world, const ScriptAction& a) {
                 ui->PointerUp(a.point);
             return;
         }
-#endif
         Fail(a, KeyOf(a.kind), "there is no UI input to send the pointer to");
         return;
     }
@@ -350,7 +344,6 @@ void InputScriptPlayer::Click(World& world, const ScriptAction& a) {
                                            : "no object at '" + a.text + "'");
         return;
     }
-#ifdef BRAKKA_HAS_UI_INPUT
     UiInput* ui = UiInput::Current();
     if (!ui) {
         Fail(a, "click", "there is no UI input to click '" + a.text + "' with");
@@ -364,7 +357,4 @@ void InputScriptPlayer::Click(World& world, const ScriptAction& a) {
     // Through the pointer, as a finger would: whatever blocks touches there blocks this too.
     ui->PointerDown(at);
     ui->PointerUp(at);
-#else
-    Fail(a, "click", "there is no UI input to click '" + a.text + "' with");
-#endif
 }
