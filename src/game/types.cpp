@@ -4,6 +4,7 @@
 #include "game/core/core_types.h"
 #include "game/persistence/persistence_types.h"
 #include "platform/animation/animation_types.h"
+#include "platform/audio/audio_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/ui/ui_types.h"
 
@@ -21,6 +22,7 @@ void RegisterAllTypes() {
     Registry& r = Registry::Global();
     RegisterEngineTypes(r);
     RegisterAnimationTypes(r);
+    RegisterAudioTypes(r);
     RegisterUiTypes(r);
     RegisterGameTypes(r);
 }
