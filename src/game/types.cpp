@@ -6,6 +6,7 @@
 #include "platform/animation/animation_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/reflect/registry.h"
+#include "platform/ui/tween_animation.h"
 #include "platform/ui/ui_types.h"
 
 void RegisterGameTypes(Registry& r) {
@@ -24,5 +25,6 @@ void RegisterAllTypes() {
     RegisterAnimationTypes(r);
     RegisterAudioTypes(r);
     RegisterUiTypes(r);
+    RegisterTweenTypes(r);
     RegisterGameTypes(r);
 }
