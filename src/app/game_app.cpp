@@ -15,6 +15,8 @@
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "platform/animation/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
@@ -22,6 +24,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
+#include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +96,7 @@ void PrintSummary(World& world) {
 
 int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
+    AudioClips::SetContentRoot(contentDir);
     std::vector<std::string> messages;
     const int errors = ValidateContent(contentDir, messages);
     for (auto& m : messages) std::cout << m << "\n";
@@ -136,11 +140,13 @@ int RunGame(const RunOptions& o) {
     world.random().Seed(o.seed);
     world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
     SceneManager& scenes = world.AddSystem<SceneManager>(contentDir);
+    world.AddSystem<AudioSystem>(o.headless, contentDir);  // a desktop run tries the sound device
     // The script plays first in the input phase, so the layers it writes into (touch controls,
     // then the UI pointer) see its actions in the same frame.
     if (script) world.AddSystem<InputScriptPlayer>(std::move(*script));
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
+    world.AddSystem<TweenSystem>();
 
     std::string first = o.scene;
     if (o.level) {

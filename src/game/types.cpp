@@ -3,6 +3,7 @@
 
 #include "game/core/core_types.h"
 #include "game/persistence/persistence_types.h"
+#include "game/ui/hud_types.h"
 #include "platform/animation/animation_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/reflect/registry.h"
@@ -14,6 +15,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterPersistenceTypes(r);
     RegisterCharacterTypes(r);
     RegisterScriptingTypes(r);
+    RegisterHudTypes(r);
 }
 
 void RegisterAllTypes() {

@@ -9,10 +9,12 @@
 #include "game/core/game_manager.h"
 #include "game/core/update_optimizer.h"
 #include "game/persistence/pref_keys.h"
+#include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/core/time.h"
 #include "platform/reflect/registry.h"
 #include "platform/storage/preference_system.h"
+#include "platform/ui/ui.h"
 #include "support/test_world.h"
 
 namespace {
@@ -45,36 +47,18 @@ struct InitProbe : Component {
     void Init() { ++inits; }
 };
 
-// Stands in for the HUD: records the mission panel calls that activities make by name.
-struct FakeHud : Component {
-    static Ref<FakeHud> instance;
-    static Component* Get() { return instance.get(); }
-    std::vector<int> completes;
-    int fails = 0;
-    int restarts = 0;
-    void Awake() override { instance = Ref<FakeHud>(this); }
-    void MissionComplete(int cash) { completes.push_back(cash); }
-    void MissionFailed() { ++fails; }
-    void Restart() { ++restarts; }
+// A HUD with the panels and labels the mission flow writes to.
+struct Hud {
+    UIManager* ui = nullptr;
+    SceneObject* complete = nullptr;
+    SceneObject* failed = nullptr;
+    SceneObject* loading = nullptr;
+    Text* reward = nullptr;
 };
-Ref<FakeHud> FakeHud::instance;
-
-void RegisterFakes() {
-    Registry& r = Registry::Global();
-    if (r.Find("UIManager")) return;
-    r.Component<FakeHud>("UIManager")
-        .Operation("MissionComplete", &FakeHud::MissionComplete)
-        .Operation("MissionFailed", &FakeHud::MissionFailed)
-        .Operation("Restart", &FakeHud::Restart)
-        .Instance(&FakeHud::Get);
-}
 
 class GameCore : public TestWorld {
   protected:
-    GameCore() {
-        RegisterFakes();
-        prefs = &world.AddSystem<PreferenceSystem>(dataDir / "prefs.sqlite3").store();
-    }
+    GameCore() { prefs = &world.AddSystem<PreferenceSystem>(dataDir / "prefs.sqlite3").store(); }
 
     // The gameplay scene's core: a game manager with a player that carries an input component.
     GameManager& MakeGameManager() {
@@ -89,6 +73,29 @@ class GameCore : public TestWorld {
         gm->PlayerMesh = Ref<SceneObject>(&mesh);
         world.Place({&gmObj});
         return *gm;
+    }
+
+    Hud MakeHud() {
+        Hud h;
+        SceneObject& root = world.CreateUnplaced("HUD", nullptr);
+        h.ui = root.AddComponent<UIManager>();
+        h.ui->InitFromGameManager = false;
+        auto panel = [&](const char* name) {
+            SceneObject& o = world.CreateUnplaced(name, nullptr, &root.transform());
+            o.SetActive(false);
+            return &o;
+        };
+        h.complete = panel("MissionComplete");
+        h.failed = panel("MissionFailed");
+        h.loading = panel("Loading");
+        h.reward =
+            world.CreateUnplaced("Reward", nullptr, &h.complete->transform()).AddComponent<Text>();
+        h.ui->MissionCompletePanel = Ref<SceneObject>(h.complete);
+        h.ui->MissionFailedPanel = Ref<SceneObject>(h.failed);
+        h.ui->Loading = Ref<SceneObject>(h.loading);
+        h.ui->MissionRewardTxt = Ref<Text>(h.reward);
+        world.Place({&root});
+        return h;
     }
 
     PreferenceStore* prefs = nullptr;
@@ -236,7 +243,7 @@ TEST_F(GameCore, ControlsTimeScaleAndPlayerPlacement) {
 
 TEST_F(GameCore, ResetGameErasesEveryKeyThenRestarts) {
     GameManager& gm = MakeGameManager();
-    auto* hud = world.CreateObject("HUD").AddComponent<FakeHud>();
+    Hud hud = MakeHud();
     for (const char* k : {PrefKeys::kActivity, PrefKeys::kUnlockLevel, PrefKeys::kCash,
                           PrefKeys::kNerith, PrefKeys::kAdspurchased})
         SetPref(k, 7);
@@ -244,7 +251,7 @@ TEST_F(GameCore, ResetGameErasesEveryKeyThenRestarts) {
     for (const char* k : {PrefKeys::kActivity, PrefKeys::kUnlockLevel, PrefKeys::kCash,
                           PrefKeys::kNerith, PrefKeys::kAdspurchased})
         EXPECT_EQ(GetPref(k), 0) << k;
-    EXPECT_EQ(hud->restarts, 1);
+    EXPECT_TRUE(hud.loading->activeSelf());  // the HUD's restart put the loading overlay up
 }
 
 TEST_F(GameCore, AdAndAnalyticsHooksLogTheirLines) {
@@ -266,7 +273,7 @@ class Activities : public GameCore {
     // them.
     ActivityManager& MakeActivities(std::vector<std::pair<std::string, int>> rows) {
         MakeGameManager();
-        hud = world.CreateObject("HUD").AddComponent<FakeHud>();
+        hud = MakeHud();
         SceneObject& mObj = world.CreateUnplaced("ActivityManager", nullptr);
         auto* m = mObj.AddComponent<ActivityManager>();
         std::vector<SceneObject*> roots{&mObj};
@@ -280,7 +287,7 @@ class Activities : public GameCore {
         return *m;
     }
     Activity& A(ActivityManager& m, size_t row) { return *m.Activity[row].m_Activity; }
-    FakeHud* hud = nullptr;
+    Hud hud;
 };
 
 TEST_F(Activities, EveryActivityHidesItselfWhenCreated) {
@@ -352,10 +359,11 @@ TEST_F(Activities, DelaysCountScaledTimeAndStopWithTheActivity) {
     a.ActivityComplete(1.0f);  // two sequences: the completion runs twice
     Time::SetTimeScale(0);
     StepSeconds(5);
-    EXPECT_TRUE(hud->completes.empty());
+    EXPECT_FALSE(hud.complete->activeSelf());
     Time::SetTimeScale(1);
     StepSeconds(1.1f);
-    EXPECT_EQ(hud->completes, (std::vector<int>{100, 100}));
+    EXPECT_TRUE(hud.complete->activeSelf());
+    EXPECT_EQ(hud.reward->text, "X100");
     EXPECT_EQ(log.Count("Level0 Activity Completed"), 2u);
 
     // A pending completion dies with the activity's deactivation.
@@ -363,22 +371,23 @@ TEST_F(Activities, DelaysCountScaledTimeAndStopWithTheActivity) {
     SetPref(PrefKeys::kActivity, 1);
     m.NextActivity();
     StepSeconds(2);
-    EXPECT_EQ(hud->completes.size(), 2u);
+    EXPECT_EQ(log.Count("Level0 Activity Completed"), 2u);
 }
 
 TEST_F(Activities, CompletionFailureAndSkipReachTheHud) {
     ActivityManager& m = MakeActivities({{"Level0", 0}});
     m.CurrentActivityComplete();  // nothing selected: nothing happens
     m.CurrentActivityFailed();
-    EXPECT_TRUE(hud->completes.empty());
-    EXPECT_EQ(hud->fails, 0);
+    EXPECT_FALSE(hud.complete->activeSelf());
+    EXPECT_FALSE(hud.failed->activeSelf());
 
     A(m, 0).Cash = 250;
     m.NextActivity();
     m.CurrentActivityComplete();
     m.CurrentActivityFailed();
-    EXPECT_EQ(hud->completes, std::vector<int>{250});
-    EXPECT_EQ(hud->fails, 1);
+    EXPECT_EQ(hud.reward->text, "X250");
+    EXPECT_TRUE(hud.complete->activeSelf());
+    EXPECT_TRUE(hud.failed->activeSelf());
     EXPECT_TRUE(log.Has("Level0 Activity Completed"));
     EXPECT_TRUE(log.Has("Level0 Skip"));
     EXPECT_TRUE(log.Has("Level0 Activity Failed"));

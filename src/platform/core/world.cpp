@@ -66,7 +66,7 @@ void World::Shutdown() {
     }
     sequences_->Clear();
     FreeGraveyard();
-    for (auto& sys : systems_) sys->Shutdown();
+    ForEachSystem([&](EngineSystem& sys) { sys.Shutdown(); });
     objects_.clear();
     systems_.clear();
 }
@@ -657,7 +657,7 @@ void World::Frame(float realDt) {
         clock_.inFixedStep = true;
         clock_.deltaTime = fixedDt;
         WalkList(kFixedList);
-        for (auto& s : systems_) s->PhysicsStep(fixedDt);
+        ForEachSystem([&](EngineSystem& sys) { sys.PhysicsStep(fixedDt); });
         sequences_->ResumePhysicsStep();
         clock_.inFixedStep = false;
         clock_.deltaTime = frameDt;
@@ -667,7 +667,7 @@ void World::Frame(float realDt) {
     const auto t1 = Clk::now();
 
     // 2. Input.
-    for (auto& s : systems_) s->SampleInput();
+    ForEachSystem([&](EngineSystem& sys) { sys.SampleInput(); });
     const auto t2 = Clk::now();
 
     // 3. Update, then sequences and delayed calls.
@@ -677,13 +677,13 @@ void World::Frame(float realDt) {
     const auto t3 = Clk::now();
     sequences_->ResumeFrame();
     RunInvokes();
-    for (auto& s : systems_) s->Update();
+    ForEachSystem([&](EngineSystem& sys) { sys.Update(); });
     const auto t4 = Clk::now();
 
     // 4. Timelines, 5. animators.
-    for (auto& s : systems_) s->EvaluateTimelines();
+    ForEachSystem([&](EngineSystem& sys) { sys.EvaluateTimelines(); });
     const auto t5 = Clk::now();
-    for (auto& s : systems_) s->AdvanceAnimators();
+    ForEachSystem([&](EngineSystem& sys) { sys.AdvanceAnimators(); });
     const auto t6 = Clk::now();
 
     // 6. LateUpdate.
@@ -692,11 +692,11 @@ void World::Frame(float realDt) {
     const auto t7 = Clk::now();
 
     // 7. Render, then the end of the frame.
-    for (auto& s : systems_) s->Render();
+    ForEachSystem([&](EngineSystem& sys) { sys.Render(); });
     const auto t8 = Clk::now();
     sequences_->ResumeEndOfFrame();
     RunDeferredDestroys();
-    for (auto& s : systems_) s->EndOfFrame();
+    ForEachSystem([&](EngineSystem& sys) { sys.EndOfFrame(); });
     frameGuard.reset();
     FreeGraveyard();
     CompactLists();
@@ -727,7 +727,7 @@ void World::ApplicationPause(bool paused) {
             }
         }
     }
-    for (auto& s : systems_) s->ApplicationPause(paused);
+    ForEachSystem([&](EngineSystem& sys) { sys.ApplicationPause(paused); });
     FreeGraveyard();
     CompactLists();
 }

@@ -191,6 +191,11 @@ class World {
     void RunInvokes();
     void FreeGraveyard();
     bool walking() const { return walking_ > 0; }
+    // By index: a system may add another while the phase runs (the tween system adds itself).
+    template <class F>
+    void ForEachSystem(F&& f) {
+        for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+    }
 
     Clock clock_;
     Random random_;
