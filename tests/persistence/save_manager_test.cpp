@@ -9,6 +9,7 @@
 #include "game/persistence/pref_keys.h"
 #include "platform/reflect/registry.h"
 #include "platform/storage/preference_store.h"
+#include "platform/ui/ui.h"
 #include "support/test_world.h"
 
 namespace {
@@ -33,6 +34,23 @@ TEST_F(SaveManagerTest, SpendingPastZeroGoesNegative) {
     cash.AddCash(-50);
     EXPECT_EQ(store.GetInt("Cash"), -20);
     EXPECT_EQ(cash.CashLabel(), "$-20");
+}
+
+TEST_F(SaveManagerTest, EveryCashLabelShowsTheBalanceFromTheStart) {
+    SetPref(PrefKeys::kCash, 40);
+    SceneObject& o = world.CreateUnplaced("Cash", nullptr);
+    auto* cash = o.AddComponent<SaveManager>();
+    auto* top = world.CreateUnplaced("Top", nullptr, &o.transform()).AddComponent<Text>();
+    auto* shop = world.CreateUnplaced("Shop", nullptr, &o.transform()).AddComponent<Text>();
+    cash->Cashtxt = {Ref<Text>(top), Ref<Text>(shop)};
+    world.Place({&o});  // created: the labels are written at once
+    EXPECT_EQ(top->text, "$40");
+    EXPECT_EQ(shop->text, "$40");
+    cash->AddCash(-50);
+    EXPECT_EQ(top->text, "$-10");
+    world.DestroyNow(shop->gameObject());  // a label that went away is skipped
+    cash->AddCash(5);
+    EXPECT_EQ(top->text, "$-5");
 }
 
 TEST_F(SaveManagerTest, CashSetterAddsAndTheBalanceSaturates) {

@@ -5,9 +5,11 @@
 #include "game/persistence/data_manager.h"
 #include "game/persistence/save_manager.h"
 #include "platform/reflect/registry.h"
+#include "platform/ui/ui.h"
 
 void RegisterPersistenceTypes(Registry& r) {
     r.Component<SaveManager>("SaveManager")
+        .Field("Cashtxt", &SaveManager::Cashtxt)
         .Operation("AddCash", &SaveManager::AddCash)
         .Operation("HaveCash", &SaveManager::HaveCash)
         .Operation("UpdateCashText", &SaveManager::UpdateCashText)

@@ -6,6 +6,7 @@
 
 #include "game/persistence/pref_keys.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 Ref<SaveManager> SaveManager::Instance;
 
@@ -42,7 +43,10 @@ bool SaveManager::HaveCash(int cost) const {
 }
 
 void SaveManager::UpdateCashText() {
-    // Labels come with the UI layer; the text they will show is CashLabel().
+    if (Cashtxt.empty()) return;
+    const std::string label = CashLabel();
+    for (auto& t : Cashtxt)
+        if (Text* text = t.get()) text->text = label;
 }
 
 void SaveManager::Init() {

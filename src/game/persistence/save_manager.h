@@ -2,9 +2,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+
+class Text;
 
 class SaveManager : public Component {
   public:
@@ -28,5 +31,6 @@ class SaveManager : public Component {
 
     // What the labels show: "$" and the balance in plain digits, "$-20" when negative.
     std::string CashLabel() const;
-    // The label list (Cashtxt) arrives with the UI layer; until then there is nothing to write.
+
+    std::vector<Ref<Text>> Cashtxt;  // the labels of this scene that show the balance; may be empty
 };
