@@ -54,6 +54,29 @@ std::string SyntaxMessage(const std::string& what) {
     return m;
 }
 
+// Where a parse stopped, for errors whose exception carries no position: nlohmann tells the
+// position of a number too big for a double only to a SAX handler. Points at the token's start.
+struct StopFinder final : nlohmann::json::json_sax_t {
+    size_t byte = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::json::exception&) override {
+        byte = position >= token.size() ? position - token.size() : 0;
+        return false;
+    }
+};
+
 }  // namespace
 
 AssetDatabase::AssetDatabase(std::string root)
@@ -110,6 +133,15 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::ParseJson(std::string_view 
         LineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
         errors.push_back(label + ": line " + std::to_string(line) + ", column " +
                          std::to_string(column) + ": " + SyntaxMessage(e.what()));
+    } catch (const nlohmann::json::out_of_range& e) {
+        StopFinder stop;
+        nlohmann::json::sax_parse(text, &stop);
+        LineColumn(text, stop.byte, line, column);
+        const std::string what = e.what();
+        const size_t head = what.find("] ");
+        errors.push_back(label + ": line " + std::to_string(line) + ", column " +
+                         std::to_string(column) + ": " +
+                         (head == std::string::npos ? what : what.substr(head + 2)));
     } catch (const std::exception& e) {
         errors.push_back(label + ": " + e.what());
     }

@@ -4,6 +4,7 @@
 // event it replaced.
 #include "platform/scene/scene_loader.h"
 
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,6 +19,15 @@ namespace {
 constexpr int kMaxObjectDepth = 64;   // objects nested in objects, prefab contents included
 constexpr int kMaxPrefabDepth = 16;   // prefabs inside prefabs
 constexpr int kMaxResolveRounds = 8;  // a binding may ask for another (an event's argument)
+// Objects of one load, prefab contents included: prefabs holding many instances of prefabs
+// multiply, and a few small files could otherwise ask for millions. The stress scene has 5,000.
+constexpr size_t kMaxObjects = 100'000;
+
+// One spelling per file ("./prefabs/a.json", "prefabs//a.json" -> "prefabs/a.json"), so a prefab
+// that holds itself is caught whatever the path looks like.
+std::string NormalPath(std::string_view path) {
+    return std::filesystem::path(path).lexically_normal().generic_string();
+}
 
 // A value quoted in a message, kept short.
 std::string Quote(const Json& j) {
@@ -71,7 +81,7 @@ class Builder final : public LoadContext {
 
     LoadResult LoadPrefab(const Json& doc, std::string_view path) {
         return Run(path, [&] {
-            prefabStack_.emplace_back(path);
+            prefabStack_.push_back(NormalPath(path));
             if (SceneObject* o = BuildEntry(doc, "", nullptr, scopes_.front().get(), 0))
                 roots_.push_back(o);
         });
@@ -165,6 +175,12 @@ class Builder final : public LoadContext {
             ErrorAt(at, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
             return nullptr;
         }
+        if (++entries_ > kMaxObjects) {
+            if (entries_ == kMaxObjects + 1)
+                ErrorAt(at, "the load makes more than " + std::to_string(kMaxObjects) +
+                                " objects (prefabs holding prefabs multiply)");
+            return nullptr;
+        }
         for (auto it = e.begin(); it != e.end(); ++it)
             if (!IsObjectKey(it.key()))
                 ErrorAt(at + "/" + it.key(), "an object has no key '" + it.key() + "'");
@@ -230,11 +246,12 @@ class Builder final : public LoadContext {
             ErrorAt(at, "a prefab is a content path like \"prefabs/tank.json\", got " + Quote(v));
             return nullptr;
         }
-        const std::string path = v.get<std::string>();
-        if (std::string why = AssetDatabase::CheckPath(path); !why.empty()) {
+        const std::string& written = v.get_ref<const std::string&>();
+        if (std::string why = AssetDatabase::CheckPath(written); !why.empty()) {
             ErrorAt(at, why);
             return nullptr;
         }
+        const std::string path = NormalPath(written);
         for (auto& p : prefabStack_)
             if (p == path) {
                 ErrorAt(at, "the prefab '" + path + "' contains itself");
@@ -584,6 +601,7 @@ class Builder final : public LoadContext {
     std::unordered_map<Component*, size_t> recordIndex_;
     std::vector<Pending> pending_;
     std::vector<SceneObject*> roots_;
+    size_t entries_ = 0;  // object entries built, against kMaxObjects
 };
 
 }  // namespace
