@@ -38,6 +38,7 @@ class AudioSystem : public EngineSystem {
     // (interleaved left/right, at AudioClip::kRate) and moves the play heads on by as much. For
     // tests and offline tools; false (and `stereo` untouched) while a device is playing.
     bool Render(std::span<float> stereo);
+    using EngineSystem::Render;  // the frame's render phase, which sound has nothing to do in
 
     void EndOfFrame() override;
     void ApplicationPause(bool paused) override;
