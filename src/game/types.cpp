@@ -3,10 +3,13 @@
 
 #include "game/core/core_types.h"
 #include "game/persistence/persistence_types.h"
+#include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
 #include "platform/animation/animation_types.h"
 #include "platform/audio/audio_types.h"
+#include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
+#include "platform/render/render_types.h"
 #include "platform/ui/tween_animation.h"
 #include "platform/ui/ui_types.h"
 
@@ -16,6 +19,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterCharacterTypes(r);
     RegisterScriptingTypes(r);
     RegisterHudTypes(r);
+    RegisterFrontEndTypes(r);
 }
 
 void RegisterAllTypes() {
@@ -26,6 +30,8 @@ void RegisterAllTypes() {
     RegisterEngineTypes(r);
     RegisterAnimationTypes(r);
     RegisterAudioTypes(r);
+    RegisterPhysicsTypes(r);
+    RegisterRenderTypes(r);
     RegisterUiTypes(r);
     RegisterTweenTypes(r);
     RegisterGameTypes(r);

@@ -106,3 +106,14 @@ size_t Transform::GetSiblingIndex() const {
     auto& s = parent_->children_;
     return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
 }
+
+void Transform::SetSiblingIndex(size_t index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    const auto at = std::find(s.begin(), s.end(), this);
+    const auto to = s.begin() + static_cast<std::ptrdiff_t>(std::min(index, s.size() - 1));
+    if (to < at)
+        std::rotate(to, at, at + 1);
+    else
+        std::rotate(at, at + 1, to + 1);
+}

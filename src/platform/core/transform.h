@@ -62,6 +62,10 @@ class Transform {
     bool IsChildOf(const Transform* other) const;
     // Index among the parent's children (or among roots, 0).
     size_t GetSiblingIndex() const;
+    // Moves this transform to `index` among its parent's children (past the end: the last place),
+    // the others keeping their order. A root has no siblings to move among.
+    void SetSiblingIndex(size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
 
   private:
     friend class World;

@@ -1,0 +1,6 @@
+// Clicks on a collider.
+#include "game/scripting/click_events.h"
+
+void ClickEvents::Click() {
+    OnClick.Invoke();
+}

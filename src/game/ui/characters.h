@@ -1,0 +1,79 @@
+// The menu's characters and their looks: buying Nerith, showing the selected character, outfits,
+// first-time flags, random loading backgrounds and the music object that outlives scene loads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/scene_object.h"
+#include "platform/reflect/scene_event.h"
+
+class BoxCollider;
+class ClickEvents;
+class Image;
+class ParticleSystem;
+
+// The purchase stand of the buyable character: lock picture, price, buy and select touch areas.
+class BuyCharacter : public Component {
+  public:
+    Ref<BoxCollider> BuyTrigger;     // opens the purchase; its object is there only while unowned
+    Ref<BoxCollider> SelectTrigger;  // selects the character; enabled only once owned
+    Ref<Image> CharacterLock;        // lock picture over the character
+    int Price = 0;                   // cash
+    Ref<SceneObject> NotEnoughCash;  // message panel of a failed purchase
+    Ref<SceneObject> BuyPanel;       // the purchase panel
+    Ref<SceneObject> PriceText;      // price label
+    Ref<ClickEvents> Events;         // the character's click handler; its OnClick selects it
+    Ref<ParticleSystem> Poof;        // played on a successful purchase
+
+    // Shows the stand as the stored "Nerith" says (owned or not).
+    void Start() override;
+    void Buy();
+
+    bool owned() const;
+};
+
+// Shows the selected character's model and hides the others.
+class CharacterPrefCheck : public Component {
+  public:
+    std::vector<Ref<SceneObject>> Characters;  // one per character, in character-index order
+
+    void Awake() override;
+};
+
+struct Outfit {
+    std::vector<Ref<SceneObject>> Clothes;
+};
+
+class ClothesManager : public Component {
+  public:
+    std::vector<Outfit> Outfits;
+
+    // Hides every outfit, then shows outfit `outfitindex` (none when it is out of range).
+    void ChangeClothes(int outfitindex);
+};
+
+// Fires IfFirstTime only the first time Check runs, remembered under the key Pref.
+class TutorialPrefCheck : public Component {
+  public:
+    std::string Pref;  // the preference key; the empty key is a key like any other
+    SceneEvent IfFirstTime;
+
+    void Check();
+    void ChangeStatus(bool status);
+};
+
+// Puts a random picture on the loading screen's image each time it is shown.
+class RandomBG : public Component {
+  public:
+    std::vector<std::string> LoadingBgs;  // sprite names
+
+    void OnEnable() override;
+};
+
+// The background music's object (tagged "BGM", carrying the music's AudioSource) survives scene
+// loads. It does not look for a copy already alive: it belongs in a scene that loads once.
+class BGM : public Component {
+  public:
+    void Start() override;
+};

@@ -1,0 +1,85 @@
+// The front-end scenes, characters and outfits as scene data sees them.
+#include "game/ui/front_end_types.h"
+
+#include "game/scripting/click_events.h"
+#include "game/ui/characters.h"
+#include "game/ui/front_end.h"
+#include "platform/audio/audio_codec.h"
+#include "platform/physics/box_collider.h"
+#include "platform/reflect/registry.h"
+#include "platform/render/particle_system.h"
+#include "platform/ui/ui.h"
+
+void RegisterFrontEndTypes(Registry& r) {
+    r.Component<Splash>("Splash").Operation("Quit", &Splash::Quit);
+
+    r.Component<MainMenu>("MainMenu")
+        .Field("LoadingSlider", &MainMenu::LoadingSlider)
+        .Field("Loading", &MainMenu::Loading)
+        .Field("ButtonSound", &MainMenu::ButtonSound)
+        .Field("SoundOffButton", &MainMenu::SoundOffButton)
+        .Field("SoundOnButton", &MainMenu::SoundOnButton)
+        .Operation("SceneLoad", &MainMenu::SceneLoad)
+        .Operation("Sound", &MainMenu::Sound)
+        .Operation("SelectCharacter", &MainMenu::SelectCharacter)
+        .Operation("PressButton", &MainMenu::PressButton)
+        .Operation("Shake", &MainMenu::Shake)
+        .Operation("PostProcessigOFF", &MainMenu::PostProcessigOFF)
+        .Operation("PostProcessigON", &MainMenu::PostProcessigON)
+        .Operation("RateUs", &MainMenu::RateUs)
+        .Operation("RateUsWithLink", &MainMenu::RateUsWithLink)
+        .Operation("MoreGames", &MainMenu::MoreGames)
+        .Operation("MoreGamesWithLink", &MainMenu::MoreGamesWithLink)
+        .Operation("PrivacyPolicyWithLink", &MainMenu::PrivacyPolicyWithLink)
+        .Operation("Open_PrivacyPolicy", &MainMenu::Open_PrivacyPolicy)
+        .Operation("GoogleAnalytic", &MainMenu::GoogleAnalytic)
+        .Operation("ShowAds", &MainMenu::ShowAds)
+        .Operation("DeviceChecker", &MainMenu::DeviceChecker);
+
+    r.Component<LevelSelection>("LevelSelection")
+        .Field("loading", &LevelSelection::loading)
+        .Field("loadingSlider", &LevelSelection::loadingSlider)
+        .Field("levels", &LevelSelection::levels)
+        .Field("ButtonSound", &LevelSelection::ButtonSound)
+        .Operation("PlayLevel", &LevelSelection::PlayLevel)
+        .Operation("BackButton", &LevelSelection::BackButton)
+        .Operation("PressButton", &LevelSelection::PressButton)
+        .Operation("ShowAds", &LevelSelection::ShowAds)
+        .Operation("ShowRewarded", &LevelSelection::ShowRewarded);
+
+    r.Component<swipeMenu>("swipeMenu").Field("scrollbar", &swipeMenu::scrollbar);
+
+    r.Component<ClickEvents>("ClickEvents")
+        .Field("OnClick", &ClickEvents::OnClick)
+        .Operation("Click", &ClickEvents::Click);
+
+    r.Component<BuyCharacter>("BuyCharacter")
+        .Field("BuyTrigger", &BuyCharacter::BuyTrigger)
+        .Field("SelectTrigger", &BuyCharacter::SelectTrigger)
+        .Field("CharacterLock", &BuyCharacter::CharacterLock)
+        .Field("Price", &BuyCharacter::Price)
+        .Field("NotEnoughCash", &BuyCharacter::NotEnoughCash)
+        .Field("BuyPanel", &BuyCharacter::BuyPanel)
+        .Field("PriceText", &BuyCharacter::PriceText)
+        .Field("Events", &BuyCharacter::Events)
+        .Field("Poof", &BuyCharacter::Poof)
+        .Operation("Buy", &BuyCharacter::Buy);
+
+    r.Component<CharacterPrefCheck>("CharacterPrefCheck")
+        .Field("Characters", &CharacterPrefCheck::Characters);
+
+    r.Record<Outfit>("Outfit").Field("Clothes", &Outfit::Clothes);
+    r.Component<ClothesManager>("ClothesManager")
+        .Field("Outfits", &ClothesManager::Outfits)
+        .Operation("ChangeClothes", &ClothesManager::ChangeClothes);
+
+    r.Component<TutorialPrefCheck>("TutorialPrefCheck")
+        .Field("Pref", &TutorialPrefCheck::Pref)
+        .Field("IfFirstTime", &TutorialPrefCheck::IfFirstTime)
+        .Operation("Check", &TutorialPrefCheck::Check)
+        .Operation("ChangeStatus", &TutorialPrefCheck::ChangeStatus);
+
+    r.Component<RandomBG>("RandomBG").Field("LoadingBgs", &RandomBG::LoadingBgs);
+
+    r.Component<BGM>("BGM");
+}
