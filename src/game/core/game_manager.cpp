@@ -13,11 +13,7 @@
 Ref<GameManager> GameManager::instance_;
 
 GameManager* GameManager::Instance() {
-    if (GameManager* g = instance_.get()) return g;
-    World* w = World::CurrentOrNull();
-    GameManager* found = w ? w->FindFirstActive<GameManager>() : nullptr;
-    instance_ = Ref<GameManager>(found);
-    return found;
+    return StoredOrFirstActive(instance_);
 }
 
 void GameManager::Awake() {

@@ -39,10 +39,7 @@ bool SetAside(const std::string& path) {
 }  // namespace
 
 DataManager* DataManager::GetInstance() {
-    if (!Instance)
-        if (World* w = World::CurrentOrNull())
-            if (DataManager* found = w->FindFirstActive<DataManager>()) Instance = found;
-    return Instance.get();
+    return StoredOrFirstActive(Instance);
 }
 
 void DataManager::Initialized() {

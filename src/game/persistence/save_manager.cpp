@@ -11,10 +11,7 @@
 Ref<SaveManager> SaveManager::Instance;
 
 SaveManager* SaveManager::GetInstance() {
-    if (!Instance)
-        if (World* w = World::CurrentOrNull())
-            if (SaveManager* found = w->FindFirstActive<SaveManager>()) Instance = found;
-    return Instance.get();
+    return StoredOrFirstActive(Instance);
 }
 
 void SaveManager::Awake() {

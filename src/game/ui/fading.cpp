@@ -32,10 +32,7 @@ float MoveTowards(float current, float target, float maxDelta) {
 Ref<Fading> Fading::instance_;
 
 Fading* Fading::Instance() {
-    if (Fading* f = instance_.get()) return f;
-    World* w = World::CurrentOrNull();
-    instance_ = Ref<Fading>(w ? w->FindFirstActive<Fading>() : nullptr);
-    return instance_.get();
+    return StoredOrFirstActive(instance_);
 }
 
 void Fading::Awake() {
@@ -117,11 +114,7 @@ TimedSequence FadeCall::FadeOutAndBack(float t) {
 Ref<EnvironmentSceneLoadManager> EnvironmentSceneLoadManager::instance_;
 
 EnvironmentSceneLoadManager* EnvironmentSceneLoadManager::Instance() {
-    if (auto* e = instance_.get()) return e;
-    World* w = World::CurrentOrNull();
-    instance_ = Ref<EnvironmentSceneLoadManager>(
-        w ? w->FindFirstActive<EnvironmentSceneLoadManager>() : nullptr);
-    return instance_.get();
+    return StoredOrFirstActive(instance_);
 }
 
 void EnvironmentSceneLoadManager::Awake() {

@@ -20,10 +20,7 @@
 Ref<UIManager> UIManager::instance_;
 
 UIManager* UIManager::Instance() {
-    if (UIManager* u = instance_.get()) return u;
-    World* w = World::CurrentOrNull();
-    instance_ = Ref<UIManager>(w ? w->FindFirstActive<UIManager>() : nullptr);
-    return instance_.get();
+    return StoredOrFirstActive(instance_);
 }
 
 float LoadingBarFill(float progress) {

@@ -241,3 +241,13 @@ class WalkGuard {
   private:
     World& w_;
 };
+
+// The class-wide instance held in `stored`; when it is unset or its object is gone, the first
+// active T of the loaded scenes, stored for next time (possibly none).
+template <class T>
+T* StoredOrFirstActive(Ref<T>& stored) {
+    if (T* t = stored.get()) return t;
+    World* w = World::CurrentOrNull();
+    stored = Ref<T>(w ? w->FindFirstActive<T>() : nullptr);
+    return stored.get();
+}
