@@ -45,7 +45,7 @@ class CallbackList {
         if (!list_) return;
         const std::shared_ptr<const Entries> snapshot = list_;  // keeps the walked list alive
         for (const Entry& e : *snapshot)
-            if (HandleTable::Alive(e.owner)) e.thunk(e.target);
+            if (*e.generation == e.expected) e.thunk(e.target);
     }
 
     bool empty() const { return !list_; }
@@ -56,7 +56,8 @@ class CallbackList {
     struct Entry {
         void* target;  // points at the class that declares the method
         void (*thunk)(void*);
-        Handle owner;
+        const uint32_t* generation;  // the owner's slot generation; moves on when it is destroyed
+        uint32_t expected;
         bool Same(const Entry& o) const { return target == o.target && thunk == o.thunk; }
     };
     using Entries = std::vector<Entry>;
@@ -78,7 +79,10 @@ class CallbackList {
         e.target = self;
         e.thunk = [](void* t) { (static_cast<C*>(t)->*Method)(); };
         const Object* o = dynamic_cast<const Object*>(target);
-        e.owner = o ? o->handle() : Handle{};
+        const Handle h = o ? o->handle() : Handle{};
+        e.generation = HandleTable::GenerationOf(h);
+        e.expected =
+            HandleTable::Alive(h) ? h.generation : ~0u;  // a dead or foreign target never runs
         return e;
     }
 

@@ -14,27 +14,40 @@ struct Handle {
 class Object;
 
 // The table behind Ref<T>. One per process: worlds of tests come and go, slots never collide.
-// Generations sit in their own packed array: a liveness check is one compare in a small array.
+// Generations live in fixed pages that never move, so a hot list may keep a pointer to the
+// generation of each entry and check liveness with a single load.
 class HandleTable {
   public:
+    static constexpr uint32_t kPageBits = 12;
+    static constexpr uint32_t kPageSize = 1u << kPageBits;
+    static constexpr uint32_t kMaxPages = 1u << 16;  // 268 million slots
+
     static Handle Acquire(Object* target);
     static void Release(Handle h);
     static bool Alive(Handle h) {
-        return h.slot < generations_.size() && generations_[h.slot] == h.generation;
+        const uint32_t page = h.slot >> kPageBits;
+        return page < kMaxPages && pages_[page] &&
+               pages_[page][h.slot & (kPageSize - 1)] == h.generation;
     }
     static Object* Resolve(Handle h) { return Alive(h) ? targets_[h.slot] : nullptr; }
+    // Where the generation of a live handle's slot lives; stable for the life of the process.
+    // Releasing the slot bumps it, so `*GenerationOf(h) == h.generation` is the liveness check.
+    static const uint32_t* GenerationOf(Handle h) {
+        static const uint32_t never = 0;
+        return Alive(h) ? &pages_[h.slot >> kPageBits][h.slot & (kPageSize - 1)] : &never;
+    }
 
   private:
-    // Releasing a slot bumps its generation, so every handle to the old target stops matching.
-    static std::vector<uint32_t> generations_;
+    static uint32_t* pages_[kMaxPages];
     static std::vector<Object*> targets_;
     static std::vector<uint32_t> freeSlots_;
+    static uint32_t slotCount_;
 };
 
-// Slot 0 is never handed out; its generation never matches the default handle's 0.
-inline std::vector<uint32_t> HandleTable::generations_(1, 1);
-inline std::vector<Object*> HandleTable::targets_(1, nullptr);
+inline uint32_t* HandleTable::pages_[HandleTable::kMaxPages] = {};
+inline std::vector<Object*> HandleTable::targets_;
 inline std::vector<uint32_t> HandleTable::freeSlots_;
+inline uint32_t HandleTable::slotCount_ = 0;
 
 // Base of everything a Ref can point at.
 class Object {
