@@ -325,6 +325,18 @@ TEST_F(Environment, LoadsAdditivelyBehindTheOverlayThenStartsTheActivity) {
     EXPECT_NE(world.FindScene("City"), nullptr);
 }
 
+TEST_F(Environment, AFailedHudLoadTakesTheOverlayAway) {
+    UIManager& ui = MakeHud();
+    SceneObject& loading = world.CreateObject("Loading");
+    loading.SetActive(false);
+    ui.Loading = Ref<SceneObject>(&loading);
+    ui.LoadScene("NoSuchScene");
+    EXPECT_TRUE(loading.activeSelf());
+    Step(3);
+    EXPECT_FALSE(loading.activeSelf());
+    EXPECT_TRUE(log.Contains("NoSuchScene"));
+}
+
 TEST_F(Environment, AnIndexOutsideTheListLoadsTheFirstSceneWithAnError) {
     SetPref(PrefKeys::kEnironmentIndex, 7);
     EnvironmentSceneLoadManager& e = MakeLoader({"City"});

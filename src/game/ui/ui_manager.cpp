@@ -165,4 +165,7 @@ TimedSequence UIManager::LoadingSequence(std::string scene) {
         if (Image* bar = LoadingSlider.get()) bar->fillAmount = LoadingBarFill(operation->progress);
         co_await NextFrame();
     }
+    // A load that failed (logged by the scene manager) must not leave the HUD under the overlay.
+    if (operation->failed)
+        if (SceneObject* l = Loading.get()) l->SetActive(false);
 }
