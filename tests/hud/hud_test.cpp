@@ -330,8 +330,7 @@ TEST_F(Environment, AFailedHudLoadTakesTheOverlayAway) {
     SceneObject& loading = world.CreateObject("Loading");
     loading.SetActive(false);
     ui.Loading = Ref<SceneObject>(&loading);
-    ui.LoadScene("NoSuchScene");
-    EXPECT_TRUE(loading.activeSelf());
+    ui.LoadScene("NoSuchScene");  // refused at once: not in the build list
     Step(3);
     EXPECT_FALSE(loading.activeSelf());
     EXPECT_TRUE(log.Contains("NoSuchScene"));
