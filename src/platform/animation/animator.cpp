@@ -1,7 +1,428 @@
-// Animator parameters.
+// The animator: parameters, and the state machine of its controller.
 #include "platform/animation/animator.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/animation/animator_system.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/reflect/load_context.h"
+#include "platform/reflect/registry.h"
+
+struct Animator::LayerRun {
+    int current = 0;
+    float time = 0;  // normalized, counting passes
+    int next = -1;   // the state faded to, -1 when not cross-fading
+    float nextTime = 0;
+    float fadeElapsed = 0, fadeDuration = 0;
+    bool entered = false;  // the current state's hooks heard OnStateEnter
+    bool hasRequest = false;
+    Request request;
+    std::vector<std::vector<std::unique_ptr<StateHook>>> hooks;  // per state
+    float weight() const {
+        return fadeDuration > 0 ? math::Clamp01(fadeElapsed / fadeDuration) : 1.0f;
+    }
+};
+
+struct Animator::Runtime {
+    AnimatorControllerRef controller;
+    std::vector<LayerRun> layers;
+};
+
+namespace {
+
+// Within one pass: a looping state wraps, another holds its last pose.
+float PassTime(const ControllerState& s, float t) {
+    return s.loop ? t - std::floor(t) : math::Clamp01(t);
+}
+
+// Whether a transition's exit time is reached between `from` and `to`. A looping state offers an
+// exit time under 1 once per pass; otherwise it holds from the moment it is reached.
+bool ExitTimeReached(const ControllerState& s, float exitTime, float from, float to) {
+    if (s.loop && exitTime < 1) return std::floor(to - exitTime) > std::floor(from - exitTime);
+    return to >= exitTime;
+}
+
+vec3 RootOffset(const ControllerState& s, float t) {
+    return s.clip ? s.clip->RootOffset(t, s.loop) : vec3(0);
+}
+
+}  // namespace
+
+Animator::Animator() = default;
+Animator::Animator(const Animator& o)
+    : Component(o),
+      speed(o.speed),
+      applyRootMotion(o.applyRootMotion),
+      controller(o.controller),
+      params_(o.params_) {}
+Animator::~Animator() = default;
+
+void Animator::OnEnable() {
+    AnimatorSystem::Current();
+}
+
+void Animator::SetController(AnimatorControllerRef c) {
+    controller = std::move(c);
+    if (!advancing_) EnsureRuntime();
+}
+
+bool Animator::EnsureRuntime() {
+    if (!controller) {
+        if (!advancing_) run_.reset();
+        return false;
+    }
+    if (run_ && run_->controller == controller) return true;
+    if (advancing_) return false;
+    auto run = std::make_unique<Runtime>();
+    run->controller = controller;
+    static const Kind kKinds[] = {Kind::Bool, Kind::Float, Kind::Int, Kind::Trigger};
+    for (const ControllerParameter& p : controller->parameters) {
+        const Kind kind = kKinds[static_cast<int>(p.type)];
+        if (!Find(p.name, kind)) params_.push_back({p.name, kind, p.defaultValue});
+    }
+    for (const ControllerLayer& cl : controller->layers) {
+        LayerRun& l = run->layers.emplace_back();
+        l.current = cl.defaultState;
+        l.hooks.resize(cl.states.size());
+        for (size_t s = 0; s < cl.states.size(); ++s)
+            for (const HookSpec& spec : cl.states[s].hooks) {
+                PlainLoadContext ctx;  // the controller's load already reported any fault
+                if (auto h = state_hooks::Create(spec.type, spec.fields, ctx))
+                    l.hooks[s].push_back(std::move(h));
+            }
+    }
+    run_ = std::move(run);
+    return true;
+}
+
+const Animator::LayerRun* Animator::Layer(int layer) const {
+    if (!run_ || run_->controller != controller || layer < 0 ||
+        layer >= static_cast<int>(run_->layers.size()))
+        return nullptr;
+    return &run_->layers[layer];
+}
+
+std::string_view Animator::GetCurrentStateName(int layer) const {
+    const LayerRun* l = Layer(layer);
+    return l ? std::string_view(run_->controller->layers[layer].states[l->current].name) : "";
+}
+bool Animator::IsName(std::string_view state, int layer) const {
+    return Layer(layer) && GetCurrentStateName(layer) == state;
+}
+float Animator::normalizedTime(int layer) const {
+    const LayerRun* l = Layer(layer);
+    return l ? l->time : 0.0f;
+}
+bool Animator::IsInTransition(int layer) const {
+    const LayerRun* l = Layer(layer);
+    return l && l->next >= 0;
+}
+std::string_view Animator::GetNextStateName(int layer) const {
+    const LayerRun* l = Layer(layer);
+    if (!l || l->next < 0) return "";
+    return run_->controller->layers[layer].states[l->next].name;
+}
+float Animator::transitionWeight(int layer) const {
+    const LayerRun* l = Layer(layer);
+    return l && l->next >= 0 ? l->weight() : 0.0f;
+}
+
+void Animator::Play(std::string state) {
+    Play(state, 0, 0);
+}
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+    Queue(state, layer, 0, normalizedTime);
+}
+void Animator::CrossFade(std::string_view state, float normalizedDuration, int layer) {
+    const LayerRun* l = (EnsureRuntime(), Layer(layer));
+    const float length = l ? run_->controller->layers[layer].states[l->current].length() : 1.0f;
+    Queue(state, layer, normalizedDuration * length, 0);
+}
+void Animator::CrossFadeInFixedTime(std::string_view state, float seconds, int layer) {
+    Queue(state, layer, seconds, 0);
+}
+
+void Animator::Queue(std::string_view state, int layer, float seconds, float normalizedTime) {
+    if (!EnsureRuntime() || !Layer(layer)) {
+        Log::Warn("{}: animator has no layer {} to play '{}' on", name(), layer, state);
+        return;
+    }
+    const int s = run_->controller->layers[layer].FindState(state);
+    if (s < 0) {
+        Log::Warn("{}: animator has no state '{}'", name(), state);
+        return;
+    }
+    const Request r{s, seconds, normalizedTime};
+    if (advancing_) {
+        LayerRun& l = run_->layers[layer];
+        l.hasRequest = true;
+        l.request = r;
+        return;
+    }
+    advancing_ = true;
+    Perform(layer, r);
+    advancing_ = false;
+}
+
+// Runs a switch and any switch a hook asked for meanwhile (one level: a hook that keeps asking
+// on every enter waits for the next frame).
+void Animator::Perform(int index, const Request& r) {
+    Switch(index, r);
+    LayerRun& l = run_->layers[index];
+    if (l.hasRequest) {
+        l.hasRequest = false;
+        Switch(index, l.request);
+    }
+}
+
+void Animator::Switch(int index, const Request& r) {
+    LayerRun& l = run_->layers[index];
+    if (r.seconds <= 0) {
+        if (l.next >= 0) CallHooks(index, l.next, l.nextTime, &StateHook::OnStateExit);
+        if (l.entered) CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
+        l.current = r.state;
+        l.time = r.normalizedTime;
+        l.next = -1;
+        l.entered = true;
+        CallHooks(index, l.current, l.time, &StateHook::OnStateEnter);
+        return;
+    }
+    if (l.next >= 0) {
+        // A fade interrupted by another: the state being faded to becomes the source.
+        CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
+        l.current = l.next;
+        l.time = l.nextTime;
+    } else if (!l.entered) {
+        l.entered = true;
+        CallHooks(index, l.current, l.time, &StateHook::OnStateEnter);
+    }
+    l.next = r.state;
+    l.nextTime = r.normalizedTime;
+    l.fadeElapsed = 0;
+    l.fadeDuration = r.seconds;
+    CallHooks(index, l.next, l.nextTime, &StateHook::OnStateEnter);
+}
+
+void Animator::Advance(float dt) {
+    if (advancing_ || !EnsureRuntime()) return;
+    advancing_ = true;
+    for (size_t i = 0; i < run_->layers.size(); ++i) AdvanceLayer(static_cast<int>(i), dt);
+    advancing_ = false;
+}
+
+void Animator::AdvanceLayer(int index, float dt) {
+    LayerRun& l = run_->layers[index];
+    const ControllerLayer& cl = run_->controller->layers[index];
+    if (!l.entered) {
+        l.entered = true;
+        CallHooks(index, l.current, l.time, &StateHook::OnStateEnter);
+    }
+    const float step = dt * speed;
+    auto advance = [&](int s, float t) {
+        const ControllerState& st = cl.states[s];
+        return std::max(0.0f, t + step * st.speed / st.length());
+    };
+
+    const float prev = l.time;
+    l.time = advance(l.current, prev);
+    FireEvents(cl.states[l.current], prev, l.time);
+    const float nextPrev = l.nextTime;
+    if (l.next >= 0) {
+        l.nextTime = advance(l.next, nextPrev);
+        FireEvents(cl.states[l.next], nextPrev, l.nextTime);
+        l.fadeElapsed += std::abs(step);
+    }
+
+    if (index == 0) {
+        vec3 d = RootOffset(cl.states[l.current], l.time) - RootOffset(cl.states[l.current], prev);
+        if (l.next >= 0) {
+            const vec3 n =
+                RootOffset(cl.states[l.next], l.nextTime) - RootOffset(cl.states[l.next], nextPrev);
+            d = glm::mix(d, n, l.weight());
+        }
+        MoveRoot(d);
+    }
+    CallHooks(index, l.current, l.time, &StateHook::OnStateUpdate);
+    CallHooks(index, l.current, l.time, &StateHook::OnStateMove);
+    if (l.next >= 0) {
+        CallHooks(index, l.next, l.nextTime, &StateHook::OnStateUpdate);
+        CallHooks(index, l.next, l.nextTime, &StateHook::OnStateMove);
+    }
+
+    float from = prev;
+    if (l.next >= 0 && l.fadeElapsed >= l.fadeDuration) {
+        CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
+        l.current = l.next;
+        l.time = l.nextTime;
+        from = nextPrev;
+        l.next = -1;
+    }
+
+    if (l.next < 0 && !l.hasRequest) {
+        const StateTransition* fire = nullptr;
+        for (int pass = 0; pass < 2 && !fire; ++pass)
+            for (const StateTransition& t : cl.transitions) {
+                if (pass == 0 ? (t.from != -1 || t.to == l.current) : t.from != l.current) continue;
+                if (t.hasExitTime &&
+                    !ExitTimeReached(cl.states[l.current], t.exitTime, from, l.time))
+                    continue;
+                if (!ConditionsHold(t)) continue;
+                fire = &t;
+                break;
+            }
+        if (fire) {
+            ConsumeTriggers(*fire);
+            Switch(index, {fire->to, fire->duration, 0});
+        }
+    }
+    if (l.hasRequest) {
+        l.hasRequest = false;
+        Switch(index, l.request);
+    }
+    PoseBones(l, index);
+}
+
+bool Animator::ConditionsHold(const StateTransition& t) const {
+    for (const TransitionCondition& c : t.conditions) {
+        const ControllerParameter& p = run_->controller->parameters[c.parameter];
+        float v = 0;
+        switch (p.type) {
+            case ParameterType::Bool:
+                v = GetBool(p.name) ? 1.0f : 0.0f;
+                break;
+            case ParameterType::Trigger:
+                v = GetTrigger(p.name) ? 1.0f : 0.0f;
+                break;
+            case ParameterType::Int:
+                v = static_cast<float>(GetInteger(p.name));
+                break;
+            case ParameterType::Float:
+                v = GetFloat(p.name);
+                break;
+        }
+        bool ok = false;
+        switch (c.mode) {
+            case ConditionMode::If:
+                ok = v != 0;
+                break;
+            case ConditionMode::IfNot:
+                ok = v == 0;
+                break;
+            case ConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                ok = v == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                ok = v != c.threshold;
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void Animator::ConsumeTriggers(const StateTransition& t) {
+    for (const TransitionCondition& c : t.conditions) {
+        const ControllerParameter& p = run_->controller->parameters[c.parameter];
+        if (p.type == ParameterType::Trigger && c.mode == ConditionMode::If) ConsumeTrigger(p.name);
+    }
+}
+
+void Animator::FireEvents(const ControllerState& s, float from, float to) {
+    if (!s.clip || s.clip->events.empty() || !(to > from)) return;
+    std::vector<Ref<Component>> receivers;
+    auto call = [&](const AnimationEvent& e) {
+        if (receivers.empty())
+            for (auto& c : gameObject().components()) receivers.emplace_back(c.get());
+        for (auto& r : receivers)
+            if (Component* c = r.get()) CallOperation(*c, e.function, e.arg);
+    };
+    for (const AnimationEvent& e : s.clip->events) {
+        if (!s.loop) {
+            if (e.time >= from && e.time < to) call(e);
+            continue;
+        }
+        // Once per pass crossed; a huge step fires a few passes at most.
+        float k = std::max(0.0f, std::ceil(from - e.time));
+        for (int n = 0; n < 4 && e.time + k < to; ++n, ++k)
+            if (e.time + k >= from) call(e);
+    }
+}
+
+void Animator::CallHooks(int index, int state, float time,
+                         void (StateHook::*fn)(Animator&, const AnimatorStateInfo&)) {
+    const LayerRun& l = run_->layers[index];
+    const ControllerState& s = run_->controller->layers[index].states[state];
+    const AnimatorStateInfo info{s.name, time, s.length(), index};
+    for (auto& h : l.hooks[state]) (h.get()->*fn)(*this, info);
+}
+
+void Animator::MoveRoot(vec3 localDelta) {
+    // Into the object's heading: the clip's forward is the object's forward on the ground.
+    vec3 f = transform().forward();
+    f.y = 0;
+    const quat heading =
+        glm::dot(f, f) > 1e-8f ? math::LookRotation(glm::normalize(f)) : math::kIdentity;
+    const vec3 d = heading * localDelta;
+    deltaPosition_ = d;
+    std::vector<IAnimatorMoveHandler*> handlers;
+    gameObject().GetComponents(handlers);
+    bool handled = false;
+    for (IAnimatorMoveHandler* h : handlers) {
+        auto* c = dynamic_cast<Component*>(h);
+        if (c && !c->isActiveAndEnabled()) continue;
+        h->OnAnimatorMove(d);
+        handled = true;
+    }
+    if (!handled && applyRootMotion && d != vec3(0)) transform().Translate(d);
+}
+
+void Animator::PoseBones(const LayerRun& l, int index) {
+    const ControllerLayer& cl = run_->controller->layers[index];
+    const ControllerState& cur = cl.states[l.current];
+    if (cur.clip)
+        for (const AnimationClip::BoneCurve& curve : cur.clip->bones)
+            if (Transform* b = GetBoneTransform(curve.bone))
+                b->SetLocalRotation(AnimationClip::Sample(curve.keys, PassTime(cur, l.time)));
+    if (l.next < 0) return;
+    const ControllerState& next = cl.states[l.next];
+    if (!next.clip) return;
+    const float w = l.weight();
+    for (const AnimationClip::BoneCurve& curve : next.clip->bones)
+        if (Transform* b = GetBoneTransform(curve.bone))
+            b->SetLocalRotation(
+                math::Slerp(b->localRotation(),
+                            AnimationClip::Sample(curve.keys, PassTime(next, l.nextTime)), w));
+}
+
+Transform* Animator::GetBoneTransform(std::string_view bone) {
+    auto it = bones_.find(std::string(bone));
+    if (it != bones_.end()) {
+        if (Transform* t = it->second.get();
+            t && t->gameObject().name == bone && t->IsChildOf(&transform()))
+            return t;
+        bones_.erase(it);
+    }
+    std::vector<Transform*> stack(transform().children().rbegin(), transform().children().rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->gameObject().name == bone) {
+            bones_.emplace(std::string(bone), Ref<Transform>(t, &t->gameObject()));
+            return t;
+        }
+        stack.insert(stack.end(), t->children().rbegin(), t->children().rend());
+    }
+    return nullptr;
+}
 
 Animator::Param* Animator::Find(std::string_view name, Kind kind) {
     for (auto& p : params_)

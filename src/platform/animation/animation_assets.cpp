@@ -1,0 +1,509 @@
+// Clip and controller assets: reading their JSON with located errors, and the caches by path.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/animation/animation_clip.h"
+#include "platform/animation/animator_controller.h"
+#include "platform/animation/state_hook.h"
+#include "platform/reflect/codecs.h"
+#include "platform/scene/asset_database.h"
+
+namespace {
+
+struct Caches {
+    std::string root;
+    std::unordered_map<std::string, AnimationClipRef> clips;
+    std::unordered_map<std::string, AnimatorControllerRef> controllers;
+};
+Caches& caches() {
+    static Caches c;
+    return c;
+}
+
+// Members of an object, each read only when present; `required` ones report their absence.
+class Reader {
+  public:
+    explicit Reader(LoadContext& ctx) : ctx_(ctx) {}
+
+    bool Object(const Json& j) {
+        if (j.is_object()) return true;
+        ctx_.Error("expected an object, got " + j.dump());
+        return false;
+    }
+    bool Array(const Json& j, std::string_view key) {
+        auto it = j.find(key);
+        if (it == j.end()) return false;
+        if (it->is_array()) return true;
+        LoadContext::Scope s(ctx_, key);
+        ctx_.Error("expected a list, got " + it->dump());
+        return false;
+    }
+    template <class T>
+    bool Get(const Json& j, std::string_view key, T& out, bool required = false) {
+        auto it = j.find(key);
+        if (it == j.end()) {
+            if (required) ctx_.Error("'" + std::string(key) + "' is missing");
+            return false;
+        }
+        LoadContext::Scope s(ctx_, key);
+        const size_t before = ctx_.errors.size();
+        Codec<T>::Read(out, *it, ctx_);
+        return ctx_.errors.size() == before;
+    }
+
+  private:
+    LoadContext& ctx_;
+};
+
+template <class Key>
+void SortKeys(std::vector<Key>& keys) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.time < b.time; });
+}
+
+bool ReadTime(Reader& rd, const Json& j, float& t, LoadContext& ctx) {
+    if (!rd.Get(j, "time", t, true)) return false;
+    if (t < 0 || t > 1) {
+        LoadContext::Scope s(ctx, "time");
+        ctx.Error("a normalized time lies in 0..1, got " + j["time"].dump());
+        return false;
+    }
+    return true;
+}
+
+Value ReadArg(const Json& j, LoadContext& ctx) {
+    if (j.is_null()) return {};
+    if (j.is_boolean()) return j.get<bool>();
+    if (j.is_number_integer() && std::abs(j.get<double>()) <= 2147483647.0)
+        return static_cast<int>(j.get<int64_t>());
+    if (j.is_number() && reflect_detail::FitsFloat(j)) return j.get<float>();
+    if (j.is_string()) return j.get<std::string>();
+    ctx.Error("an event argument is a bool, a number or a string, got " + j.dump());
+    return {};
+}
+
+void ReadClip(AnimationClip& clip, const Json& j, LoadContext& ctx) {
+    Reader rd(ctx);
+    if (!rd.Object(j)) return;
+    if (rd.Get(j, "length", clip.length, true) && !(clip.length > 0)) {
+        LoadContext::Scope s(ctx, "length");
+        ctx.Error("a clip lasts more than 0 seconds");
+    }
+    rd.Get(j, "loop", clip.loop);
+    if (rd.Array(j, "rootMotion")) {
+        LoadContext::Scope s(ctx, "rootMotion");
+        const Json& keys = j["rootMotion"];
+        for (size_t i = 0; i < keys.size(); ++i) {
+            LoadContext::Scope si(ctx, i);
+            if (!rd.Object(keys[i])) continue;
+            AnimationClip::PositionKey k{0, vec3(0)};
+            const bool timed = ReadTime(rd, keys[i], k.time, ctx);
+            if (rd.Get(keys[i], "position", k.position, true) && timed)
+                clip.rootMotion.push_back(k);
+        }
+        SortKeys(clip.rootMotion);
+    }
+    if (rd.Array(j, "events")) {
+        LoadContext::Scope s(ctx, "events");
+        const Json& events = j["events"];
+        for (size_t i = 0; i < events.size(); ++i) {
+            LoadContext::Scope si(ctx, i);
+            if (!rd.Object(events[i])) continue;
+            AnimationEvent e;
+            bool ok = ReadTime(rd, events[i], e.time, ctx);
+            ok &= rd.Get(events[i], "function", e.function, true);
+            if (ok && e.function.empty()) {
+                LoadContext::Scope sf(ctx, "function");
+                ctx.Error("an event names the operation it calls");
+                ok = false;
+            }
+            if (auto it = events[i].find("arg"); it != events[i].end()) {
+                LoadContext::Scope sa(ctx, "arg");
+                e.arg = ReadArg(*it, ctx);
+            }
+            if (ok) clip.events.push_back(std::move(e));
+        }
+        SortKeys(clip.events);
+    }
+    if (auto it = j.find("bones"); it != j.end()) {
+        LoadContext::Scope s(ctx, "bones");
+        if (!it->is_object())
+            return ctx.Error("expected bone names and their keys, got " + it->dump());
+        for (auto b = it->begin(); b != it->end(); ++b) {
+            LoadContext::Scope sb(ctx, b.key());
+            if (!b->is_array()) {
+                ctx.Error("expected a list of keys, got " + b->dump());
+                continue;
+            }
+            AnimationClip::BoneCurve curve{b.key(), {}};
+            for (size_t i = 0; i < b->size(); ++i) {
+                LoadContext::Scope si(ctx, i);
+                const Json& key = (*b)[i];
+                if (!rd.Object(key)) continue;
+                AnimationClip::RotationKey k{0, math::kIdentity};
+                const bool timed = ReadTime(rd, key, k.time, ctx);
+                if (rd.Get(key, "rotation", k.rotation, true) && timed) curve.keys.push_back(k);
+            }
+            SortKeys(curve.keys);
+            if (!curve.keys.empty()) clip.bones.push_back(std::move(curve));
+        }
+    }
+}
+
+bool ParseParameterType(const std::string& s, ParameterType& out) {
+    static const std::pair<const char*, ParameterType> kTypes[] = {
+        {"bool", ParameterType::Bool},
+        {"float", ParameterType::Float},
+        {"int", ParameterType::Int},
+        {"trigger", ParameterType::Trigger}};
+    for (auto& [name, type] : kTypes)
+        if (s == name) return out = type, true;
+    return false;
+}
+
+bool ParseMode(const std::string& s, ConditionMode& out) {
+    static const std::pair<const char*, ConditionMode> kModes[] = {
+        {"If", ConditionMode::If},           {"IfNot", ConditionMode::IfNot},
+        {"Greater", ConditionMode::Greater}, {"Less", ConditionMode::Less},
+        {"Equals", ConditionMode::Equals},   {"NotEqual", ConditionMode::NotEqual}};
+    for (auto& [name, mode] : kModes)
+        if (s == name) return out = mode, true;
+    return false;
+}
+
+void ReadCondition(const AnimatorController& c, TransitionCondition& cond, const Json& j,
+                   LoadContext& ctx, bool& ok) {
+    Reader rd(ctx);
+    if (!rd.Object(j)) return void(ok = false);
+    std::string param, mode;
+    const bool named = rd.Get(j, "parameter", param, true);
+    if (!rd.Get(j, "mode", mode, true) || !named) return void(ok = false);
+    auto it = std::find_if(c.parameters.begin(), c.parameters.end(),
+                           [&](const ControllerParameter& p) { return p.name == param; });
+    if (it == c.parameters.end()) {
+        LoadContext::Scope s(ctx, "parameter");
+        ctx.Error("no parameter named '" + param + "'");
+        return void(ok = false);
+    }
+    cond.parameter = static_cast<int>(it - c.parameters.begin());
+    if (!ParseMode(mode, cond.mode)) {
+        LoadContext::Scope s(ctx, "mode");
+        ctx.Error("'" + mode + "' is not a condition (If, IfNot, Greater, Less, Equals, NotEqual)");
+        return void(ok = false);
+    }
+    const bool flag = it->type == ParameterType::Bool || it->type == ParameterType::Trigger;
+    const bool flagMode = cond.mode == ConditionMode::If || cond.mode == ConditionMode::IfNot;
+    if (flag != flagMode) {
+        LoadContext::Scope s(ctx, "mode");
+        ctx.Error(flag ? "'" + param + "' is a bool or trigger: use If or IfNot"
+                       : "'" + param +
+                             "' is a number: compare it with Greater, Less, Equals or NotEqual");
+        return void(ok = false);
+    }
+    if (!flag && !rd.Get(j, "threshold", cond.threshold, true)) ok = false;
+}
+
+int StateIndex(const ControllerLayer& layer, const Json& j, std::string_view key, bool allowAny,
+               LoadContext& ctx) {
+    std::string name;
+    Reader rd(ctx);
+    if (!rd.Get(j, key, name, true)) return -2;
+    if (allowAny && name == "Any") return -1;
+    const int i = layer.FindState(name);
+    if (i < 0) {
+        LoadContext::Scope s(ctx, key);
+        ctx.Error("no state named '" + name + "' in this layer");
+        return -2;
+    }
+    return i;
+}
+
+void ReadLayer(const AnimatorController& c, ControllerLayer& layer, const Json& j,
+               LoadContext& ctx) {
+    Reader rd(ctx);
+    if (!rd.Object(j)) return;
+    rd.Get(j, "name", layer.name);
+    if (!rd.Array(j, "states") || j["states"].empty()) {
+        if (!j.contains("states"))
+            ctx.Error("a layer has at least one state ('states')");
+        else if (j["states"].is_array()) {
+            LoadContext::Scope s(ctx, "states");
+            ctx.Error("a layer has at least one state");
+        }
+        return;
+    }
+    {
+        LoadContext::Scope s(ctx, "states");
+        const Json& states = j["states"];
+        for (size_t i = 0; i < states.size(); ++i) {
+            LoadContext::Scope si(ctx, i);
+            ControllerState st;
+            if (!rd.Object(states[i])) continue;
+            if (rd.Get(states[i], "name", st.name, true) && layer.FindState(st.name) >= 0) {
+                LoadContext::Scope sn(ctx, "name");
+                ctx.Error("a second state named '" + st.name + "'");
+            }
+            std::string clipPath;
+            if (rd.Get(states[i], "clip", clipPath)) {
+                std::string error;
+                st.clip = AnimationAssets::LoadClip(clipPath, error);
+                if (!st.clip) {
+                    LoadContext::Scope sc(ctx, "clip");
+                    ctx.Error(error);
+                }
+            }
+            rd.Get(states[i], "speed", st.speed);
+            st.loop = st.clip && st.clip->loop;
+            rd.Get(states[i], "loop", st.loop);
+            if (rd.Array(states[i], "hooks")) {
+                LoadContext::Scope sh(ctx, "hooks");
+                const Json& hooks = states[i]["hooks"];
+                for (size_t h = 0; h < hooks.size(); ++h) {
+                    LoadContext::Scope shi(ctx, h);
+                    HookSpec spec;
+                    if (!rd.Object(hooks[h]) || !rd.Get(hooks[h], "type", spec.type, true))
+                        continue;
+                    spec.fields = hooks[h];
+                    spec.fields.erase("type");
+                    // Made once here so a wrong type or field is reported with the file.
+                    if (state_hooks::Create(spec.type, spec.fields, ctx))
+                        st.hooks.push_back(std::move(spec));
+                }
+            }
+            layer.states.push_back(std::move(st));
+        }
+    }
+    if (auto it = j.find("defaultState"); it != j.end()) {
+        const int d = StateIndex(layer, j, "defaultState", false, ctx);
+        if (d >= 0) layer.defaultState = d;
+    }
+    if (rd.Array(j, "transitions")) {
+        LoadContext::Scope s(ctx, "transitions");
+        const Json& list = j["transitions"];
+        for (size_t i = 0; i < list.size(); ++i) {
+            LoadContext::Scope si(ctx, i);
+            const Json& tj = list[i];
+            if (!rd.Object(tj)) continue;
+            StateTransition t;
+            const int from = StateIndex(layer, tj, "from", true, ctx);
+            const int to = StateIndex(layer, tj, "to", false, ctx);
+            bool ok = from >= -1 && to >= 0;
+            t.from = from;
+            t.to = std::max(to, 0);
+            rd.Get(tj, "hasExitTime", t.hasExitTime);
+            if (rd.Get(tj, "exitTime", t.exitTime) && t.exitTime < 0) {
+                LoadContext::Scope se(ctx, "exitTime");
+                ctx.Error("an exit time is not negative");
+                ok = false;
+            }
+            if (rd.Get(tj, "duration", t.duration) && t.duration < 0) {
+                LoadContext::Scope sd(ctx, "duration");
+                ctx.Error("a cross-fade lasts 0 seconds or more");
+                ok = false;
+            }
+            if (rd.Array(tj, "conditions")) {
+                LoadContext::Scope sc(ctx, "conditions");
+                const Json& conds = tj["conditions"];
+                for (size_t k = 0; k < conds.size(); ++k) {
+                    LoadContext::Scope sk(ctx, k);
+                    TransitionCondition cond;
+                    ReadCondition(c, cond, conds[k], ctx, ok);
+                    t.conditions.push_back(cond);
+                }
+            }
+            if (ok && t.conditions.empty() && !t.hasExitTime) {
+                ctx.Error("a transition needs conditions or an exit time");
+                ok = false;
+            }
+            if (ok) layer.transitions.push_back(std::move(t));
+        }
+    }
+}
+
+void ReadController(AnimatorController& c, const Json& j, LoadContext& ctx) {
+    Reader rd(ctx);
+    if (!rd.Object(j)) return;
+    if (rd.Array(j, "parameters")) {
+        LoadContext::Scope s(ctx, "parameters");
+        const Json& params = j["parameters"];
+        for (size_t i = 0; i < params.size(); ++i) {
+            LoadContext::Scope si(ctx, i);
+            if (!rd.Object(params[i])) continue;
+            ControllerParameter p;
+            std::string type;
+            const bool named = rd.Get(params[i], "name", p.name, true);
+            if (!rd.Get(params[i], "type", type, true) || !named) continue;
+            if (!ParseParameterType(type, p.type)) {
+                LoadContext::Scope st(ctx, "type");
+                ctx.Error("'" + type + "' is not a parameter type (bool, float, int, trigger)");
+                continue;
+            }
+            if (params[i].contains("default")) {
+                switch (p.type) {
+                    case ParameterType::Bool:
+                    case ParameterType::Trigger: {
+                        bool b = false;
+                        rd.Get(params[i], "default", b);
+                        p.defaultValue = b ? 1.0f : 0.0f;
+                        break;
+                    }
+                    case ParameterType::Int: {
+                        int n = 0;
+                        rd.Get(params[i], "default", n);
+                        p.defaultValue = static_cast<float>(n);
+                        break;
+                    }
+                    case ParameterType::Float:
+                        rd.Get(params[i], "default", p.defaultValue);
+                        break;
+                }
+            }
+            c.parameters.push_back(std::move(p));
+        }
+    }
+    if (!rd.Array(j, "layers") || j["layers"].empty()) {
+        if (!j.contains("layers") || j["layers"].is_array())
+            ctx.Error("a controller has at least one layer ('layers')");
+        return;
+    }
+    LoadContext::Scope s(ctx, "layers");
+    const Json& layers = j["layers"];
+    for (size_t i = 0; i < layers.size(); ++i) {
+        LoadContext::Scope si(ctx, i);
+        c.layers.emplace_back();
+        ReadLayer(c, c.layers.back(), layers[i], ctx);
+    }
+}
+
+template <class T, class ReadFn>
+std::shared_ptr<const T> Parse(std::string_view text, const std::string& label, std::string& error,
+                               ReadFn read) {
+    std::vector<std::string> errors;
+    auto json = AssetDatabase::ParseJson(text, label, errors);
+    if (!json) {
+        error = errors.empty() ? label + ": unreadable" : errors.front();
+        return nullptr;
+    }
+    PlainLoadContext ctx;
+    ctx.file = label;
+    auto asset = std::make_shared<T>();
+    read(*asset, *json, ctx);
+    if (ctx.failed()) {
+        error = ctx.errors.front();
+        if (ctx.errors.size() > 1)
+            error += " (and " + std::to_string(ctx.errors.size() - 1) + " more)";
+        return nullptr;
+    }
+    return asset;
+}
+
+template <class T, class ReadFn>
+std::shared_ptr<const T> Load(std::unordered_map<std::string, std::shared_ptr<const T>>& cache,
+                              std::string_view path, std::string& error, ReadFn read) {
+    const std::string key(path);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    AssetDatabase db(AnimationAssets::ContentRoot());
+    std::string why = AssetDatabase::CheckPath(path);
+    if (!why.empty()) {
+        error = db.Label(path) + ": " + why;
+        return nullptr;
+    }
+    std::vector<std::string> errors;
+    auto json = db.ReadJson(path, errors);
+    if (!json) {
+        error = errors.empty() ? db.Label(path) + ": cannot be read" : errors.front();
+        return nullptr;
+    }
+    PlainLoadContext ctx;
+    ctx.file = db.Label(path);
+    auto asset = std::make_shared<T>();
+    asset->path = key;
+    read(*asset, *json, ctx);
+    if (ctx.failed()) {
+        error = ctx.errors.front();
+        if (ctx.errors.size() > 1)
+            error += " (and " + std::to_string(ctx.errors.size() - 1) + " more)";
+        return nullptr;
+    }
+    cache[key] = asset;
+    return asset;
+}
+
+}  // namespace
+
+vec3 AnimationClip::RootPosition(float t) const {
+    if (rootMotion.empty()) return vec3(0);
+    t = math::Clamp01(t);
+    if (t <= rootMotion.front().time) return rootMotion.front().position;
+    for (size_t i = 1; i < rootMotion.size(); ++i) {
+        const PositionKey& b = rootMotion[i];
+        if (t <= b.time) {
+            const PositionKey& a = rootMotion[i - 1];
+            const float span = b.time - a.time;
+            return span > 0 ? math::Lerp(a.position, b.position, (t - a.time) / span) : b.position;
+        }
+    }
+    return rootMotion.back().position;
+}
+
+vec3 AnimationClip::RootOffset(float normalizedTime, bool looping) const {
+    if (rootMotion.empty()) return vec3(0);
+    const vec3 start = RootPosition(0);
+    if (!looping) return RootPosition(normalizedTime) - start;
+    const float passes = std::floor(normalizedTime);
+    return passes * (RootPosition(1) - start) + RootPosition(normalizedTime - passes) - start;
+}
+
+quat AnimationClip::Sample(const std::vector<RotationKey>& keys, float t) {
+    if (keys.empty()) return math::kIdentity;
+    if (t <= keys.front().time) return keys.front().rotation;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (t <= keys[i].time) {
+            const float span = keys[i].time - keys[i - 1].time;
+            return span > 0 ? math::Slerp(keys[i - 1].rotation, keys[i].rotation,
+                                          (t - keys[i - 1].time) / span)
+                            : keys[i].rotation;
+        }
+    }
+    return keys.back().rotation;
+}
+
+int ControllerLayer::FindState(std::string_view n) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+namespace AnimationAssets {
+
+AnimationClipRef LoadClip(std::string_view path, std::string& error) {
+    return Load(caches().clips, path, error, ReadClip);
+}
+AnimationClipRef ParseClip(std::string_view text, const std::string& label, std::string& error) {
+    return Parse<AnimationClip>(text, label, error, ReadClip);
+}
+
+AnimatorControllerRef LoadController(std::string_view path, std::string& error) {
+    return Load(caches().controllers, path, error, ReadController);
+}
+AnimatorControllerRef ParseController(std::string_view text, const std::string& label,
+                                      std::string& error) {
+    return Parse<AnimatorController>(text, label, error, ReadController);
+}
+
+void SetContentRoot(std::string root) {
+    Clear();
+    caches().root = std::move(root);
+}
+const std::string& ContentRoot() {
+    Caches& c = caches();
+    if (c.root.empty()) c.root = AssetDatabase::DefaultContentRoot();
+    return c.root;
+}
+void Clear() {
+    caches().clips.clear();
+    caches().controllers.clear();
+}
+
+}  // namespace AnimationAssets
