@@ -1,0 +1,719 @@
+// The Bullet adapter: one Bullet object per simulated collider, a discrete dynamics world stepped
+// once per fixed step, and overlap pairs diffed into enter/exit callbacks.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/physics.h"
+
+namespace {
+btVector3 ToBt(vec3 v) {
+    return {v.x, v.y, v.z};
+}
+vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+quat FromBt(const btQuaternion& q) {
+    return quat(q.w(), q.x(), q.y(), q.z());
+}
+
+constexpr float kMaxRayDistance = 1e5f;  // metres; an endless ray is cut here
+}  // namespace
+
+struct PhysicsBody {
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;  // nullptr for a static collider
+    PhysicsWorld* owner = nullptr;
+    std::unique_ptr<btCollisionShape> shape;  // what Bullet sees (a compound when off-centre)
+    std::unique_ptr<btCollisionShape> inner;  // the primitive inside the compound
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
+    vec3 offset{0};  // collider centre in the object's space, scaled
+    int layer = 0;
+    vec3 lastPosition{0};  // the transform pose last written or read, to see outside moves
+    quat lastRotation{math::kIdentity};
+    // Rigidbody settings as applied to Bullet.
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool gravity = true;
+    int constraints = -1;
+    CollisionDetectionMode mode = CollisionDetectionMode::Discrete;
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+Collider::~Collider() {
+    if (body_) body_->owner->Remove(*this, false);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    return body_ ? body_->rigidbody : nullptr;
+}
+
+void Collider::OnEnable() {
+    if (auto* pw = world().GetSystem<PhysicsWorld>()) pw->Add(*this);
+}
+
+void Collider::OnDisable() {
+    if (body_) body_->owner->Remove(*this);
+}
+
+Collider* Rigidbody::collider() const {
+    return GetComponent<Collider>();
+}
+
+PhysicsBody* Rigidbody::body() const {
+    Collider* c = collider();
+    return c && c->body_ && c->body_->rigidbody == this ? c->body_ : nullptr;
+}
+
+void Rigidbody::Awake() {
+    if (Collider* c = collider(); c && c->body_) c->body_->owner->Rebuild(*c, this);
+}
+
+void Rigidbody::OnDestroy() {
+    if (Collider* c = collider(); c && c->body_ && c->body_->rigidbody == this)
+        c->body_->owner->Rebuild(*c, nullptr);
+}
+
+vec3 Rigidbody::velocity() const {
+    if (PhysicsBody* b = body()) return FromBt(b->rigid()->getLinearVelocity());
+    return velocity_;
+}
+
+void Rigidbody::SetVelocity(vec3 v) {
+    velocity_ = v;
+    if (PhysicsBody* b = body()) {
+        b->rigid()->setLinearVelocity(ToBt(v) * b->rigid()->getLinearFactor());
+        b->rigid()->activate(true);
+    }
+}
+
+vec3 Rigidbody::angularVelocity() const {
+    if (PhysicsBody* b = body()) return FromBt(b->rigid()->getAngularVelocity());
+    return angularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(vec3 w) {
+    angularVelocity_ = w;
+    if (PhysicsBody* b = body()) {
+        b->rigid()->setAngularVelocity(ToBt(w) * b->rigid()->getAngularFactor());
+        b->rigid()->activate(true);
+    }
+}
+
+void Rigidbody::AddForce(vec3 force, ForceMode mode) {
+    if (isKinematic) return;
+    const float m = std::max(mass, 1e-6f);
+    // Everything becomes a force for the next step or a change of velocity now.
+    vec3 f{0}, dv{0};
+    switch (mode) {
+        case ForceMode::Force:
+            f = force;
+            break;
+        case ForceMode::Acceleration:
+            f = force * m;
+            break;
+        case ForceMode::Impulse:
+            dv = force / m;
+            break;
+        case ForceMode::VelocityChange:
+            dv = force;
+            break;
+    }
+    if (PhysicsBody* b = body()) {
+        btRigidBody* r = b->rigid();
+        r->applyCentralForce(ToBt(f));  // Bullet applies the freeze factors itself
+        r->setLinearVelocity(r->getLinearVelocity() + ToBt(dv) * r->getLinearFactor());
+        r->activate(true);
+    } else {
+        pendingForce_ += f;
+        velocity_ += dv;
+    }
+}
+
+bool Rigidbody::IsSleeping() const {
+    PhysicsBody* b = body();
+    return b && b->rigid()->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::WakeUp() {
+    if (PhysicsBody* b = body()) b->rigid()->activate(true);
+}
+
+void Rigidbody::Sleep() {
+    if (PhysicsBody* b = body(); b && !isKinematic) {
+        b->rigid()->setLinearVelocity({0, 0, 0});
+        b->rigid()->setAngularVelocity({0, 0, 0});
+        b->rigid()->setActivationState(ISLAND_SLEEPING);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes and poses
+
+namespace {
+float MaxAbs(vec3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, vec3 scale) {
+    const vec3 s = glm::abs(scale);
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        const vec3 half = glm::max(box->size * s * 0.5f, vec3(1e-4f));
+        auto shape = std::make_unique<btBoxShape>(ToBt(half));
+        // The default margin would round thin boxes; keep it inside the smallest half edge.
+        shape->setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
+        return shape;
+    }
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+        return std::make_unique<btSphereShape>(std::max(sphere->radius * MaxAbs(s), 1e-4f));
+    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        const int axis = std::clamp(cap->direction, 0, 2);
+        const float along = s[axis];
+        const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float r = std::max(cap->radius * across, 1e-4f);
+        // A capsule shorter than its two caps is a sphere.
+        const float straight = std::max(cap->height * along - 2 * r, 0.0f);
+        if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, straight);
+        if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, straight);
+        return std::make_unique<btCapsuleShape>(r, straight);
+    }
+    return std::make_unique<btSphereShape>(1e-4f);  // an unknown collider kind: a point
+}
+
+btTransform PoseOf(const Transform& t) {
+    return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The system
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    matrix_.fill(0xffffffffu);
+    impl_->world.setGravity(ToBt(gravity_));
+    // Static colliders only change their bounds when they move; moving ones are updated one by one.
+    impl_->world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    Shutdown();
+}
+
+void PhysicsWorld::Shutdown() {
+    pairs_.clear();
+    while (!bodies_.empty()) Remove(*bodies_.back()->collider, false);
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    World* w = World::CurrentOrNull();
+    return w ? w->GetSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::SetGravity(vec3 g) {
+    gravity_ = g;
+    impl_->world.setGravity(ToBt(g));
+    for (auto& b : bodies_)
+        if (b->rigidbody && b->gravity && !b->rigidbody->isKinematic) {
+            b->rigid()->setGravity(ToBt(g));
+            b->rigid()->activate(true);
+        }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    auto set = [&](int row, int col) {
+        if (ignore)
+            matrix_[row] &= ~(1u << col);
+        else
+            matrix_[row] |= 1u << col;
+    };
+    set(a, b);
+    set(b, a);
+    filtersDirty_ = true;
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (matrix_[a] & (1u << b)) == 0;
+}
+
+int PhysicsWorld::MaskOf(int layer) const {
+    return static_cast<int>(matrix_[layer]);
+}
+
+void PhysicsWorld::Add(Collider& c) {
+    Build(c, c.GetComponent<Rigidbody>());
+}
+
+void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
+    if (c.body_) return;
+    auto body = std::make_unique<PhysicsBody>();
+    PhysicsBody& b = *body;
+    b.collider = &c;
+    b.owner = this;
+    b.rigidbody = rb;
+    const Transform& t = c.transform();
+    const vec3 scale = t.lossyScale();
+    b.inner = MakeShape(c, scale);
+    b.offset = c.center * scale;
+    if (b.offset != vec3(0)) {
+        auto compound = std::make_unique<btCompoundShape>(false, 1);
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(b.offset)),
+                                b.inner.get());
+        b.shape = std::move(compound);
+    } else {
+        b.shape = std::move(b.inner);
+    }
+    b.layer = std::clamp(c.gameObject().layer, 0, 31);
+    b.lastPosition = t.position();
+    b.lastRotation = t.rotation();
+    if (rb) {
+        const bool kinematic = rb->isKinematic;
+        const float mass = kinematic ? 0.0f : std::max(rb->mass, 1e-6f);
+        btVector3 inertia(0, 0, 0);
+        if (!kinematic) b.shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.shape.get(), inertia);
+        info.m_startWorldTransform = PoseOf(t);
+        auto r = std::make_unique<btRigidBody>(info);
+        if (kinematic) {
+            r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            r->setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            r->setLinearVelocity(ToBt(rb->velocity_));
+            r->setAngularVelocity(ToBt(rb->angularVelocity_));
+            r->applyCentralForce(ToBt(rb->pendingForce_));
+            rb->pendingForce_ = vec3(0);
+        }
+        if (!rb->useGravity) r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.mass = mass;
+        b.gravity = rb->useGravity;
+        b.object = std::move(r);
+    } else {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(b.shape.get());
+        o->setWorldTransform(PoseOf(t));
+        o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        // Asleep, so two overlapping static colliders never make a pair.
+        o->setActivationState(ISLAND_SLEEPING);
+        b.object = std::move(o);
+    }
+    if (c.isTrigger)
+        b.object->setCollisionFlags(b.object->getCollisionFlags() |
+                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    b.object->setUserPointer(&c);
+    const int groupBits = static_cast<int>(1u << b.layer);
+    if (btRigidBody* r = b.rigid())
+        impl_->world.addRigidBody(r, groupBits, MaskOf(b.layer));
+    else
+        impl_->world.addCollisionObject(b.object.get(), groupBits, MaskOf(b.layer));
+    c.body_ = &b;
+    bodies_.push_back(std::move(body));
+}
+
+void PhysicsWorld::Remove(Collider& c, bool sendExits) {
+    PhysicsBody* b = c.body_;
+    if (!b || b->owner != this) return;
+    // Remember where a dynamic body was going, for the body that may replace it.
+    if (Rigidbody* rb = b->rigidbody; rb && b->rigid()) {
+        rb->velocity_ = FromBt(b->rigid()->getLinearVelocity());
+        rb->angularVelocity_ = FromBt(b->rigid()->getAngularVelocity());
+    }
+    if (btRigidBody* r = b->rigid())
+        impl_->world.removeRigidBody(r);
+    else
+        impl_->world.removeCollisionObject(b->object.get());
+    c.body_ = nullptr;
+    auto it =
+        std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; });
+    if (it != bodies_.end()) {
+        std::swap(*it, bodies_.back());
+        bodies_.pop_back();
+    }
+    // Pairs the collider was in end now; the other side hears of it.
+    std::vector<Pair> ended;
+    for (size_t i = 0; i < pairs_.size();) {
+        Pair& p = pairs_[i];
+        if (p.a.get() == &c || p.b.get() == &c || !p.a || !p.b) {
+            ended.push_back(p);
+            pairs_[i] = pairs_.back();
+            pairs_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    if (!sendExits) return;
+    for (const Pair& p : ended) {
+        Collider* other = p.a.get() == &c ? p.b.get() : p.a.get();
+        if (!other || other == &c) continue;
+        Pair toOther{Ref<Collider>(&c), Ref<Collider>(other), p.trigger};
+        Deliver(toOther, false);
+    }
+}
+
+void PhysicsWorld::Rebuild(Collider& c, Rigidbody* body) {
+    Remove(c, false);
+    Build(c, body);
+}
+
+void PhysicsWorld::Adopt() {
+    adopted_ = true;
+    World* w = World::CurrentOrNull();
+    if (!w) return;
+    std::vector<Collider*> all;
+    w->FindAll<Collider>(all);
+    for (Collider* c : all)
+        if (c->enabled() && !c->body_) Add(*c);
+}
+
+void PhysicsWorld::RefreshFilters() {
+    for (auto& b : bodies_) {
+        const int layer = std::clamp(b->collider->gameObject().layer, 0, 31);
+        if (!filtersDirty_ && layer == b->layer) continue;
+        b->layer = layer;
+        btBroadphaseProxy* proxy = b->object->getBroadphaseHandle();
+        proxy->m_collisionFilterGroup = static_cast<int>(1u << layer);
+        proxy->m_collisionFilterMask = MaskOf(layer);
+        // Pairs made under the old filter go; the next step finds the ones that still apply.
+        impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &impl_->dispatcher);
+    }
+    filtersDirty_ = false;
+}
+
+void PhysicsWorld::PushPoses() {
+    for (auto& bp : bodies_) {
+        PhysicsBody& b = *bp;
+        const Transform& t = b.collider->transform();
+        const vec3 p = t.position();
+        const quat q = t.rotation();
+        Rigidbody* rb = b.rigidbody;
+        btRigidBody* r = b.rigid();
+        if (rb && r) {
+            // Settings changed since the last step.
+            if (rb->isKinematic != r->isKinematicObject()) {
+                Collider& c = *b.collider;
+                Rebuild(c, rb);
+                return PushPoses();  // the body list changed under us
+            }
+            if (!rb->isKinematic) {
+                const float mass = std::max(rb->mass, 1e-6f);
+                if (mass != b.mass) {
+                    btVector3 inertia;
+                    b.shape->calculateLocalInertia(mass, inertia);
+                    r->setMassProps(mass, inertia);
+                    r->updateInertiaTensor();
+                    b.mass = mass;
+                }
+                if (rb->useGravity != b.gravity) {
+                    b.gravity = rb->useGravity;
+                    r->setFlags(b.gravity ? r->getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                          : r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+                    r->setGravity(b.gravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+                    r->activate(true);
+                }
+                if (rb->drag != b.drag || rb->angularDrag != b.angularDrag) {
+                    // Bullet damps by (1 - d)^dt; pick d so one step slows by 1 / (1 + drag dt).
+                    auto damping = [&](float drag) {
+                        drag = std::max(drag, 0.0f);
+                        return 1.0f - std::pow(1.0f + drag * fixedDt_, -1.0f / fixedDt_);
+                    };
+                    r->setDamping(damping(rb->drag), damping(rb->angularDrag));
+                    b.drag = rb->drag;
+                    b.angularDrag = rb->angularDrag;
+                }
+                if (rb->constraints != b.constraints) {
+                    const int k = rb->constraints;
+                    using namespace RigidbodyConstraints;
+                    r->setLinearFactor(btVector3(k & FreezePositionX ? 0 : 1,
+                                                 k & FreezePositionY ? 0 : 1,
+                                                 k & FreezePositionZ ? 0 : 1));
+                    r->setAngularFactor(btVector3(k & FreezeRotationX ? 0 : 1,
+                                                  k & FreezeRotationY ? 0 : 1,
+                                                  k & FreezeRotationZ ? 0 : 1));
+                    // Bullet only scales what it adds; what the body already has must go too.
+                    r->setLinearVelocity(r->getLinearVelocity() * r->getLinearFactor());
+                    r->setAngularVelocity(r->getAngularVelocity() * r->getAngularFactor());
+                    b.constraints = k;
+                }
+                if (rb->collisionDetectionMode != b.mode) {
+                    b.mode = rb->collisionDetectionMode;
+                    float radius = 0;
+                    if (b.mode != CollisionDetectionMode::Discrete) {
+                        btVector3 lo, hi;
+                        b.inner ? b.inner->getAabb(btTransform::getIdentity(), lo, hi)
+                                : b.shape->getAabb(btTransform::getIdentity(), lo, hi);
+                        const btVector3 e = (hi - lo) * 0.5f;
+                        radius = std::min({e.x(), e.y(), e.z()});
+                    }
+                    // Swept once it moves more than half its thinnest size in a step.
+                    r->setCcdMotionThreshold(radius * 0.5f);
+                    r->setCcdSweptSphereRadius(radius * 0.5f);
+                }
+            }
+            if (p == b.lastPosition && q == b.lastRotation) continue;
+            // Kinematic bodies follow their transform; a dynamic one moved by game code is placed.
+            r->setWorldTransform(PoseOf(t));
+            if (!rb->isKinematic) {
+                r->setInterpolationWorldTransform(PoseOf(t));
+                r->activate(true);
+            }
+            impl_->world.updateSingleAabb(r);
+        } else {
+            if (p == b.lastPosition && q == b.lastRotation) continue;
+            b.object->setWorldTransform(PoseOf(t));
+            impl_->world.updateSingleAabb(b.object.get());
+        }
+        b.lastPosition = p;
+        b.lastRotation = q;
+    }
+}
+
+void PhysicsWorld::PullPoses() {
+    for (auto& bp : bodies_) {
+        PhysicsBody& b = *bp;
+        if (!b.rigidbody || b.rigidbody->isKinematic) continue;
+        btRigidBody* r = b.rigid();
+        if (!r || !r->isActive()) continue;
+        const btTransform& w = r->getWorldTransform();
+        const vec3 p = FromBt(w.getOrigin());
+        const quat q = FromBt(w.getRotation());
+        b.collider->transform().SetPositionAndRotation(p, q);
+        // Read back what the transform holds, so the next push sees no outside move.
+        b.lastPosition = b.collider->transform().position();
+        b.lastRotation = b.collider->transform().rotation();
+    }
+}
+
+void PhysicsWorld::DiffPairs() {
+    std::vector<Pair> now;
+    btDispatcher& d = impl_->dispatcher;
+    for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const int contacts = m->getNumContacts();
+        if (contacts == 0) continue;
+        auto* ca = static_cast<Collider*>(m->getBody0()->getUserPointer());
+        auto* cb = static_cast<Collider*>(m->getBody1()->getUserPointer());
+        if (!ca || !cb) continue;
+        const bool trigger = ca->isTrigger || cb->isTrigger;
+        if (trigger) {
+            // A trigger counts only real overlap, not the margin Bullet keeps points within.
+            bool inside = false;
+            for (int k = 0; k < contacts && !inside; ++k)
+                inside = m->getContactPoint(k).getDistance() <= 0;
+            if (!inside) continue;
+        }
+        if (cb < ca) std::swap(ca, cb);
+        now.push_back(Pair{Ref<Collider>(ca), Ref<Collider>(cb), trigger});
+    }
+    auto less = [](const Pair& x, const Pair& y) {
+        return std::make_pair(x.a.get(), x.b.get()) < std::make_pair(y.a.get(), y.b.get());
+    };
+    std::sort(now.begin(), now.end(), less);
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
+              now.end());
+    std::vector<Pair> old = std::move(pairs_);
+    std::sort(old.begin(), old.end(), less);
+    std::vector<Pair> entered, exited;
+    std::set_difference(now.begin(), now.end(), old.begin(), old.end(), std::back_inserter(entered),
+                        less);
+    std::set_difference(old.begin(), old.end(), now.begin(), now.end(), std::back_inserter(exited),
+                        less);
+    pairs_ = std::move(now);
+    // Handlers may destroy what they are told about; the world keeps it until they are done.
+    std::optional<WalkGuard> guard;
+    if (World* w = World::CurrentOrNull()) guard.emplace(*w);
+    for (const Pair& p : exited) Deliver(p, false);
+    for (const Pair& p : entered) Deliver(p, true);
+}
+
+void PhysicsWorld::Deliver(const Pair& p, bool enter) {
+    // Each side hears of the other; a side gone meanwhile hears nothing.
+    auto tell = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
+        Collider* s = self.get();
+        if (!s || !other || s->gameObject().destroyed()) return;
+        if (p.trigger) {
+            std::vector<ITriggerHandler*> handlers;
+            s->gameObject().GetComponents<ITriggerHandler>(handlers);
+            for (ITriggerHandler* h : handlers) {
+                if (!other) return;
+                enter ? h->OnTriggerEnter(*other.get()) : h->OnTriggerExit(*other.get());
+            }
+        } else {
+            std::vector<ICollisionHandler*> handlers;
+            s->gameObject().GetComponents<ICollisionHandler>(handlers);
+            for (ICollisionHandler* h : handlers) {
+                if (!other) return;
+                enter ? h->OnCollisionEnter(*other.get()) : h->OnCollisionExit(*other.get());
+            }
+        }
+    };
+    tell(p.a, p.b);
+    tell(p.b, p.a);
+}
+
+void PhysicsWorld::PhysicsStep(float fixedDt) {
+    if (fixedDt <= 0) return;
+    fixedDt_ = fixedDt;
+    if (!adopted_) Adopt();
+    RefreshFilters();
+    PushPoses();
+    impl_->world.stepSimulation(fixedDt, 0, fixedDt);
+    PullPoses();
+    DiffPairs();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+namespace {
+bool Admits(const btCollisionObject* o, int layerMask, bool hitTriggers) {
+    auto* c = static_cast<const Collider*>(o->getUserPointer());
+    if (!c) return false;
+    if (!hitTriggers && c->isTrigger) return false;
+    const int layer = std::clamp(c->gameObject().layer, 0, 31);
+    return (static_cast<uint32_t>(layerMask) & (1u << layer)) != 0;
+}
+
+// Queries filter by the caller's layer mask alone: the objects' own group masks are for contacts.
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, int mask, bool triggers)
+        : ClosestRayResultCallback(from, to), layerMask(mask), hitTriggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Admits(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask,
+                      hitTriggers);
+    }
+    int layerMask;
+    bool hitTriggers;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const btCollisionObject* probe, int mask, bool triggers,
+                    std::vector<Collider*>& found)
+        : probe(probe), layerMask(mask), hitTriggers(triggers), out(found) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != probe && Admits(o, layerMask, hitTriggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        const btCollisionObject* o =
+            w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+        auto* c = static_cast<Collider*>(o->getUserPointer());
+        if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+        return 0;
+    }
+    const btCollisionObject* probe;
+    int layerMask;
+    bool hitTriggers;
+    std::vector<Collider*>& out;
+};
+}  // namespace
+
+bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, int layerMask,
+                           RaycastHit& hit) {
+    if (!adopted_) Adopt();
+    const float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0)) return false;
+    const float dist = std::min(maxDistance, kMaxRayDistance);
+    const vec3 to = origin + direction / len * dist;
+    RayCallback cb(ToBt(origin), ToBt(to), layerMask, queriesHitTriggers);
+    impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
+    if (!cb.hasHit()) return false;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(FromBt(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * dist;
+    hit.collider = static_cast<Collider*>(cb.m_collisionObject->getUserPointer());
+    return true;
+}
+
+size_t PhysicsWorld::OverlapSphere(vec3 center, float radius, int layerMask,
+                                   std::vector<Collider*>& out) {
+    out.clear();
+    if (!adopted_) Adopt();
+    if (!(radius >= 0)) return 0;
+    btSphereShape shape(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCallback cb(&probe, layerMask, queriesHitTriggers, out);
+    impl_->world.contactTest(&probe, cb);
+    return out.size();
+}
+
+size_t PhysicsWorld::OverlapBox(vec3 center, vec3 halfExtents, quat rotation, int layerMask,
+                                std::vector<Collider*>& out) {
+    out.clear();
+    if (!adopted_) Adopt();
+    if (!(halfExtents.x >= 0 && halfExtents.y >= 0 && halfExtents.z >= 0)) return 0;
+    btBoxShape shape(ToBt(glm::max(halfExtents, vec3(1e-4f))));
+    shape.setMargin(0);
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(ToBt(rotation), ToBt(center)));
+    OverlapCallback cb(&probe, layerMask, queriesHitTriggers, out);
+    impl_->world.contactTest(&probe, cb);
+    return out.size();
+}
+
+namespace Physics {
+bool Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+    PhysicsWorld* pw = PhysicsWorld::Current();
+    return pw && pw->Raycast(origin, direction, maxDistance, layerMask, hit);
+}
+size_t OverlapSphere(vec3 center, float radius, std::vector<Collider*>& out, int layerMask) {
+    out.clear();
+    PhysicsWorld* pw = PhysicsWorld::Current();
+    return pw ? pw->OverlapSphere(center, radius, layerMask, out) : 0;
+}
+size_t OverlapBox(vec3 center, vec3 halfExtents, std::vector<Collider*>& out, quat rotation,
+                  int layerMask) {
+    out.clear();
+    PhysicsWorld* pw = PhysicsWorld::Current();
+    return pw ? pw->OverlapBox(center, halfExtents, rotation, layerMask, out) : 0;
+}
+
+vec3 ClosestPoint(const Collider& c, vec3 point) {
+    const Transform& t = c.transform();
+    const vec3 s = glm::abs(t.lossyScale());
+    const quat q = t.rotation();
+    const vec3 centre = t.position() + q * (c.center * t.lossyScale());
+    const vec3 local = glm::inverse(q) * (point - centre);  // in the collider's unscaled frame
+    vec3 nearest = local;
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        const vec3 half = box->size * s * 0.5f;
+        nearest = glm::clamp(local, -half, half);
+    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        const float r = sphere->radius * MaxAbs(s);
+        const float d = glm::length(local);
+        if (d > r) nearest = local * (r / d);
+    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        const int axis = std::clamp(cap->direction, 0, 2);
+        const float r = cap->radius * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float halfStraight = std::max(cap->height * s[axis] * 0.5f - r, 0.0f);
+        vec3 onAxis{0};
+        onAxis[axis] = std::clamp(local[axis], -halfStraight, halfStraight);
+        const vec3 off = local - onAxis;
+        const float d = glm::length(off);
+        if (d > r) nearest = onAxis + off * (r / d);
+    }
+    return centre + q * nearest;
+}
+}  // namespace Physics
