@@ -15,12 +15,15 @@
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "platform/animation/animator.h"
+#include "platform/animation/animator_controller.h"
+#include "platform/animation/animator_system.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
@@ -97,8 +100,20 @@ void PrintSummary(World& world) {
 int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
     AudioClips::SetContentRoot(contentDir);
+    AnimationAssets::SetContentRoot(contentDir);
     std::vector<std::string> messages;
-    const int errors = ValidateContent(contentDir, messages);
+    int errors = ValidateContent(contentDir, messages);
+    // Animator controllers (and the clips they name) are assets no scene has to mention yet.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(contentDir + "/animation", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 16 || name.substr(name.size() - 16) != ".controller.json") continue;
+        std::string error;
+        if (!AnimationAssets::LoadController("animation/" + name, error)) {
+            messages.push_back(error);
+            ++errors;
+        }
+    }
     for (auto& m : messages) std::cout << m << "\n";
     if (errors > 0) {
         std::cout << "validate: " << errors << " error(s) in " << contentDir << "\n";
@@ -147,6 +162,8 @@ int RunGame(const RunOptions& o) {
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
     world.AddSystem<TweenSystem>();
+    world.AddSystem<PhysicsWorld>();
+    world.AddSystem<AnimatorSystem>(&world);
 
     std::string first = o.scene;
     if (o.level) {
