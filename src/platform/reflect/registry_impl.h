@@ -97,6 +97,28 @@ class Registry::Builder {
         return *this;
     }
 
+    // A field whose value must also pass `ok`; `expected` says what it must be ("a number from
+    // 0 to 1"). A value that fails is a located error, "expected <expected>, got <value>", and the
+    // field keeps what it had: a value out of range is a slip in the data, caught where it was
+    // written rather than misbehaving later.
+    template <class F, class C, class Ok>
+    Builder& Field(std::string name, F C::*member, Ok ok, std::string expected) {
+        static_assert(std::is_base_of_v<C, T>, "the field belongs to another type");
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [member, ok, expected](void* self, const Json& j, LoadContext& ctx) {
+            T* t = reflect_detail::FieldSelf<T>(self);
+            F v = t->*member;
+            const size_t before = ctx.errors.size();
+            Codec<F>::Read(v, j, ctx);
+            if (ctx.errors.size() != before) return;
+            if (!ok(v)) return ctx.Error("expected " + expected + ", got " + j.dump());
+            t->*member = v;
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     // A field written through a setter (a property of the component).
     template <class V>
     Builder& Property(std::string name, void (T::*setter)(V)) {

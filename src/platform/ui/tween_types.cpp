@@ -6,30 +6,12 @@
 
 namespace {
 
-// A field whose value must also pass `check` (a message for what is wrong, or nullptr). A value
-// that fails leaves the default in place and reports at the field.
-template <class T, class F>
-void CheckedField(Registry::Builder<T>& b, std::string name, F T::*member,
-                  const char* (*check)(const F&)) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.read = [member, check](void* self, const Json& j, LoadContext& ctx) {
-        F v{};
-        const size_t before = ctx.errors.size();
-        Codec<F>::Read(v, j, ctx);
-        if (ctx.errors.size() != before) return;
-        if (const char* why = check(v)) return ctx.Error(std::string(why) + ", got " + j.dump());
-        static_cast<T*>(static_cast<Component*>(self))->*member = v;
-    };
-    b.info().fields.push_back(std::move(f));
+bool Seconds(const float& v) {
+    return v >= 0;
 }
 
-const char* Seconds(const float& v) {
-    return v >= 0 ? nullptr : "expected seconds >= 0";
-}
-
-const char* LoopCount(const int& v) {
-    return v == -1 || v >= 1 ? nullptr : "expected -1 (forever) or a count >= 1";
+bool LoopCount(const int& v) {
+    return v == -1 || v >= 1;
 }
 
 }  // namespace
@@ -65,10 +47,10 @@ void RegisterTweenTypes(Registry& r) {
 
     auto t = r.Component<TweenAnimation>("TweenAnimation");
     t.Field("id", &TweenAnimation::id).Field("animationType", &TweenAnimation::animationType);
-    CheckedField(t, "duration", &TweenAnimation::duration, &Seconds);
-    CheckedField(t, "delay", &TweenAnimation::delay, &Seconds);
+    t.Field("duration", &TweenAnimation::duration, Seconds, "seconds >= 0");
+    t.Field("delay", &TweenAnimation::delay, Seconds, "seconds >= 0");
     t.Field("easeType", &TweenAnimation::easeType);
-    CheckedField(t, "loops", &TweenAnimation::loops, &LoopCount);
+    t.Field("loops", &TweenAnimation::loops, LoopCount, "-1 (forever) or a count >= 1");
     t.Field("loopType", &TweenAnimation::loopType)
         .Field("endValueV3", &TweenAnimation::endValueV3)
         .Field("endValueFloat", &TweenAnimation::endValueFloat)
