@@ -52,23 +52,6 @@ void SetActive(const Ref<SceneObject>& o, bool value) {
     if (SceneObject* p = o.get()) p->SetActive(value);
 }
 
-// Starts a single load of `scene` and fills `bar` every frame until it is in. A load that fails
-// (the scene is not in the build, its data is broken) has been logged by the scene manager; the
-// overlay goes away again so the screen stays usable.
-TimedSequence LoadBehindOverlay(std::string scene, Ref<SceneObject> overlay, Ref<Image> bar,
-                                std::shared_ptr<AsyncOperation>& slot) {
-    SetActive(overlay, true);
-    SceneManager* scenes = SceneManager::Current();
-    if (!scenes) co_return;
-    auto op = scenes->LoadSceneAsync(scene, LoadSceneMode::Single);
-    slot = op;
-    while (!op->isDone()) {
-        if (Image* b = bar.get()) b->SetFillAmount(LoadingBarFill(op->progress));
-        co_await NextFrame();
-    }
-    if (op->failed) SetActive(overlay, false);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -152,20 +152,21 @@ void UIManager::TimelineCanvasHandle(bool State) {
 }
 
 void UIManager::StartLoading(const std::string& scene) {
-    StartSequence(LoadingSequence(scene));
+    Time::SetTimeScale(1);
+    StartSequence(LoadBehindOverlay(scene, Loading, LoadingSlider, operation));
 }
 
-TimedSequence UIManager::LoadingSequence(std::string scene) {
-    Time::SetTimeScale(1);
-    if (SceneObject* l = Loading.get()) l->SetActive(true);
+TimedSequence LoadBehindOverlay(std::string scene, Ref<SceneObject> overlay, Ref<Image> bar,
+                                std::shared_ptr<AsyncOperation>& slot) {
+    if (SceneObject* o = overlay.get()) o->SetActive(true);
     SceneManager* scenes = SceneManager::Current();
     if (!scenes) co_return;
-    operation = scenes->LoadSceneAsync(scene, LoadSceneMode::Single);
-    while (!operation->isDone()) {
-        if (Image* bar = LoadingSlider.get()) bar->fillAmount = LoadingBarFill(operation->progress);
+    auto op = scenes->LoadSceneAsync(scene, LoadSceneMode::Single);
+    slot = op;
+    while (!op->isDone()) {
+        if (Image* b = bar.get()) b->SetFillAmount(LoadingBarFill(op->progress));
         co_await NextFrame();
     }
-    // A load that failed (logged by the scene manager) must not leave the HUD under the overlay.
-    if (operation->failed)
-        if (SceneObject* l = Loading.get()) l->SetActive(false);
+    if (op->failed)
+        if (SceneObject* o = overlay.get()) o->SetActive(false);
 }

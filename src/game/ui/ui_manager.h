@@ -78,7 +78,6 @@ class UIManager : public Component, public IUpdateOptimizer {
 
   private:
     void StartLoading(const std::string& scene);
-    TimedSequence LoadingSequence(std::string scene);
     static void RequestInterstitial();
 
     static Ref<UIManager> instance_;
@@ -86,3 +85,9 @@ class UIManager : public Component, public IUpdateOptimizer {
 
 // The loading bar's fill for a load progress: the load is "done" at 0.9.
 float LoadingBarFill(float progress);
+
+// The loading sequence of the HUD and the menus: shows `overlay`, starts a single load of `scene`
+// (kept in `slot`) and fills `bar` every frame until it is in. A load that fails (logged by the
+// scene manager) takes the overlay away again so the screen stays usable.
+TimedSequence LoadBehindOverlay(std::string scene, Ref<SceneObject> overlay, Ref<Image> bar,
+                                std::shared_ptr<AsyncOperation>& slot);
