@@ -38,9 +38,7 @@ bool ReadFloats(const Json& j, LoadContext& ctx, float* out, size_t n, const cha
 bool FitsFloat(const Json& j);
 bool ReadColor(const Json& j, LoadContext& ctx, Color& out);
 Transform* TransformOf(SceneObject* o);
-Component* AsComponent(Object* o);
 SceneObject* AsSceneObject(Object* o);
-SceneObject* OwnerOf(Component* c);
 Object* AsObject(SceneObject* o);
 Object* OwnerOfTransform(Transform* t);
 }  // namespace reflect_detail

@@ -94,12 +94,6 @@ bool EnumInfo::Parse(const Json& j, int& out) const {
     return false;
 }
 
-const char* EnumInfo::NameOf(int v) const {
-    for (auto& [n, value] : values)
-        if (value == v) return n.c_str();
-    return "?";
-}
-
 const char* ArgKindName(ArgKind k) {
     switch (k) {
         case ArgKind::None:
@@ -341,14 +335,8 @@ bool ReadColor(const Json& j, LoadContext& ctx, Color& out) {
 Transform* TransformOf(SceneObject* o) {
     return o ? &o->transform() : nullptr;
 }
-Component* AsComponent(Object* o) {
-    return dynamic_cast<Component*>(o);
-}
 SceneObject* AsSceneObject(Object* o) {
     return dynamic_cast<SceneObject*>(o);
-}
-SceneObject* OwnerOf(Component* c) {
-    return c ? &c->gameObject() : nullptr;
 }
 Object* AsObject(SceneObject* o) {
     return o;

@@ -45,7 +45,6 @@ struct EnumInfo {
     std::string name;
     std::vector<std::pair<std::string, int>> values;
     bool Parse(const Json& j, int& out) const;  // a name or a number of a listed value
-    const char* NameOf(int v) const;
 };
 
 struct OperationInfo {
