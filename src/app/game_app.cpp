@@ -65,17 +65,6 @@ bool LoadConfig(const std::string& path, nlohmann::json& out) {
     return true;
 }
 
-std::string FirstSceneName(const std::string& contentDir) {
-    std::ifstream in(contentDir + "/build.json");
-    try {
-        auto j = nlohmann::json::parse(in);
-        if (j.contains("scenes") && j["scenes"].is_array() && !j["scenes"].empty())
-            return j["scenes"][0].value("name", std::string());
-    } catch (const std::exception&) {
-    }
-    return {};
-}
-
 // What a headless run ends with: the mission state, for people reading the log and for tests.
 void PrintSummary(World& world) {
     Log::Info("Run ended after {} frames ({:.2f} s of game time)", world.clock().frameCount,
@@ -170,12 +159,11 @@ int RunGame(const RunOptions& o) {
         SetPref(PrefKeys::kActivity, *o.level);
         if (first.empty()) first = "Gameplay";
     }
-    if (first.empty()) first = FirstSceneName(contentDir);
-    if (first.empty()) {
-        Log::Error("{}/build.json: /scenes: the build list names no scene", contentDir);
-        return 2;
-    }
-    if (!scenes.LoadScene(first, LoadSceneMode::Single)) return 3;
+    // Without a named scene the game starts at the first scene of the build list (the splash);
+    // the scene manager has read that list already and reports a missing or broken one.
+    const Scene* started = first.empty() ? scenes.LoadScene(0, LoadSceneMode::Single)
+                                         : scenes.LoadScene(first, LoadSceneMode::Single);
+    if (!started) return 3;
 
     const float dt = 1.0f / 60.0f;
     const int64_t maxFrames =
