@@ -1,12 +1,18 @@
 // Registers every type scene data can name, one call per subsystem.
 #include "game/types.h"
 
+#include "game/camera/camera_types.h"
+#include "game/character/character_types.h"
+#include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
+#include "game/levels/levels_types.h"
 #include "game/persistence/persistence_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
 #include "platform/animation/animation_types.h"
 #include "platform/audio/audio_types.h"
+#include "platform/camera/camera_types.h"
+#include "platform/ik/ik_types.h"
 #include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/render_types.h"
@@ -17,6 +23,9 @@ void RegisterGameTypes(Registry& r) {
     RegisterCoreTypes(r);
     RegisterPersistenceTypes(r);
     RegisterCharacterTypes(r);
+    RegisterCombatTypes(r);
+    RegisterGameCameraTypes(r);
+    RegisterLevelTypes(r);
     RegisterScriptingTypes(r);
     RegisterHudTypes(r);
     RegisterFrontEndTypes(r);
@@ -31,6 +40,8 @@ void RegisterAllTypes() {
     RegisterAnimationTypes(r);
     RegisterAudioTypes(r);
     RegisterPhysicsTypes(r);
+    RegisterCameraTypes(r);
+    RegisterIkTypes(r);
     RegisterRenderTypes(r);
     RegisterUiTypes(r);
     RegisterTweenTypes(r);

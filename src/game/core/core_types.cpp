@@ -60,14 +60,6 @@ void RegisterCoreTypes(Registry& r) {
         .Operation("ActivityFailed", &Activity::ActivityFailed);
 }
 
-void RegisterCharacterTypes(Registry& r) {
-    r.Component<ControllerInputManager>("ControllerInputManager")
-        .Field("CanControl", &ControllerInputManager::CanControl);
-    r.Component<Align>("Align")
-        .Operation("AlignTransform", &Align::AlignTransform)
-        .Operation("UnParent", &Align::UnParent);
-}
-
 void RegisterScriptingTypes(Registry& r) {
     r.Component<EventTriggers>("EventTriggers")
         .Field("OnCreateEvent", &EventTriggers::OnCreateEvent)

@@ -1,7 +1,6 @@
-// Registers the game-core, character-helper and scripting types.
+// Registers the game-core, scripting types.
 #pragma once
 
 class Registry;
 void RegisterCoreTypes(Registry& r);
-void RegisterCharacterTypes(Registry& r);
 void RegisterScriptingTypes(Registry& r);

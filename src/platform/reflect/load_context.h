@@ -61,6 +61,9 @@ class LoadContext {
     virtual void ResolveLater(std::string text,
                               std::function<std::string(const RefTarget&)> bind) = 0;
 
+    // The number of a named object layer (the build list's names); -1 when unknown here.
+    virtual int LayerOf(std::string_view /*name*/) const { return -1; }
+
     std::string file;
     std::vector<std::string> errors;
 

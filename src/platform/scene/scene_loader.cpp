@@ -92,6 +92,8 @@ class Builder final : public LoadContext {
         pending_.push_back({std::move(text), std::move(bind), fileIndex_, pointer(), scope_});
     }
 
+    int LayerOf(std::string_view name) const override { return layers_.LayerOf(name); }
+
   private:
     struct FieldSet {
         const FieldInfo* field;

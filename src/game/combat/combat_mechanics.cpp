@@ -1,0 +1,3 @@
+#include "game/combat/combat_mechanics.h"
+
+void CombatMechanics::Attack() {}

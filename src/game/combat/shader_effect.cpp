@@ -1,0 +1,4 @@
+#include "game/combat/shader_effect.h"
+
+void ShaderEffect::DamageEffect() {}
+void ShaderEffect::Init() {}
