@@ -8,6 +8,7 @@
 #include "platform/core/object.h"
 
 class Activity;
+class Image;
 
 struct ActivityData {
     int LevelIndex = 0;  // the level number this activity plays
@@ -23,6 +24,8 @@ class ActivityManager : public Component {
     int m_CurrentAcvitiyIndex = 0;
     std::vector<ActivityData> Activity;
     Ref<::Activity> currentActivity;
+    Ref<Image> BuildingHealthImg;  // share of buildings left, lowered as they fall
+    Ref<Image> BrakkaHealthImg;    // the giant ape's health
 
     void Awake() override;
 

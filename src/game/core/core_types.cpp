@@ -9,6 +9,7 @@
 #include "game/scripting/event_triggers.h"
 #include "platform/animation/animator.h"
 #include "platform/reflect/registry.h"
+#include "platform/ui/image.h"
 
 void RegisterCoreTypes(Registry& r) {
     r.Component<GameManager>("GameManager")
@@ -33,6 +34,8 @@ void RegisterCoreTypes(Registry& r) {
     r.Component<ActivityManager>("ActivityManager")
         .Field("m_CurrentAcvitiyIndex", &ActivityManager::m_CurrentAcvitiyIndex)
         .Field("Activity", &ActivityManager::Activity)
+        .Field("BuildingHealthImg", &ActivityManager::BuildingHealthImg)
+        .Field("BrakkaHealthImg", &ActivityManager::BrakkaHealthImg)
         .Operation("Init", &ActivityManager::Init)
         .Operation("NextActivity", &ActivityManager::NextActivity)
         .Operation("CurrentActivityComplete", &ActivityManager::CurrentActivityComplete)
