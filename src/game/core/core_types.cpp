@@ -9,7 +9,7 @@
 #include "game/scripting/event_triggers.h"
 #include "platform/animation/animator.h"
 #include "platform/reflect/registry.h"
-#include "platform/ui/image.h"
+#include "platform/ui/widgets.h"
 
 void RegisterCoreTypes(Registry& r) {
     r.Component<GameManager>("GameManager")
