@@ -1,18 +1,30 @@
-// The particle system's run: started, counted down in scaled time, looped or ended.
+// The particle system's run (started, counted down in scaled time, looped or ended), its emission
+// and the simulation of the live particles. The particle list is reserved once to maxParticles,
+// so a playing effect allocates nothing per frame.
 #include "platform/render/particle_system.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+
+namespace {
+constexpr float kGravity = 9.81f;
+}
 
 void ParticleSystem::Play() {
     playing_ = true;
     elapsed_ = 0;
+    sim_.emitDebt = 0;
+    if (burstCount > 0) Emit(burstCount);
 }
 
 void ParticleSystem::Stop() {
     playing_ = false;
     elapsed_ = 0;
+    sim_.particles.clear();
 }
 
 void ParticleSystem::OnEnable() {
@@ -24,12 +36,81 @@ void ParticleSystem::OnDisable() {
     Stop();
 }
 
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count; ++i) EmitOne(nullptr);
+}
+
+void ParticleSystem::Emit(const EmitParams& params, int count) {
+    for (int i = 0; i < count; ++i) EmitOne(&params);
+}
+
+vec3 ParticleSystem::ConeDirection() {
+    Random& random = Random::Global();
+    // Uniform over the cap of the cone: cos of the polar angle uniform between cos(angle) and 1.
+    const float half = std::clamp(shapeAngle, 0.0f, 180.0f) * math::kDeg2Rad;
+    const float cosTheta = random.Range(std::cos(half), 1.0f);
+    const float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+    const float phi = random.Range(0.0f, 2 * math::kPi);
+    const vec3 local(sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi));
+    return transform().rotation() * local;
+}
+
+void ParticleSystem::EmitOne(const EmitParams* p) {
+    auto& list = sim_.particles;
+    if (maxParticles <= 0 || static_cast<int>(list.size()) >= maxParticles) return;
+    if (list.capacity() < static_cast<size_t>(maxParticles))
+        list.reserve(static_cast<size_t>(maxParticles));
+    Particle& q = list.emplace_back();
+    q.position = p && p->position ? *p->position : transform().position();
+    q.velocity = p && p->velocity ? *p->velocity : ConeDirection() * startSpeed;
+    q.rotation = p && p->rotation ? *p->rotation : startRotation;
+    q.startSize = std::max(0.0f, p && p->startSize ? *p->startSize : startSize);
+    q.size = q.startSize;
+    q.color = p && p->startColor ? *p->startColor : startColor;
+    const float life = p && p->startLifetime ? *p->startLifetime : startLifetime;
+    // A particle of no lifetime would never be seen; it still lives for one step.
+    q.lifetime = life > 0 ? life : 1e-4f;
+}
+
+void ParticleSystem::Simulate(float dt) {
+    auto& list = sim_.particles;
+    const vec3 gravity(0, -kGravity * gravityModifier, 0);
+    for (size_t i = 0; i < list.size();) {
+        Particle& q = list[i];
+        q.age += dt;
+        if (q.age >= q.lifetime) {
+            // Order does not matter to the drawing; the last one fills the hole.
+            q = list.back();
+            list.pop_back();
+            continue;
+        }
+        q.velocity += gravity * dt;
+        q.position += q.velocity * dt;
+        q.size = q.startSize * math::Lerp(1.0f, sizeOverLifetime, q.age / q.lifetime);
+        ++i;
+    }
+}
+
 void ParticleSystem::Update() {
+    const float dt = Time::deltaTime();
+    if (!sim_.particles.empty()) Simulate(dt);
     if (!playing_) return;
-    elapsed_ += Time::deltaTime();
+    // Emission over the part of this frame that lies inside the run.
+    const float before = elapsed_;
+    elapsed_ += dt;
+    const float inside = loop ? dt : std::max(0.0f, std::min(elapsed_, duration) - before);
+    if (rateOverTime > 0 && inside > 0) {
+        sim_.emitDebt += rateOverTime * inside;
+        const int n = static_cast<int>(sim_.emitDebt);
+        sim_.emitDebt -= static_cast<float>(n);
+        Emit(n);
+    }
     if (elapsed_ < duration) return;
-    if (loop)
+    if (loop) {
         elapsed_ = duration > 0 ? std::fmod(elapsed_, duration) : 0;
-    else
-        Stop();
+        if (burstCount > 0) Emit(burstCount);
+    } else {
+        playing_ = false;
+        elapsed_ = 0;
+    }
 }

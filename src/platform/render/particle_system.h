@@ -1,29 +1,100 @@
-// A particle effect on a scene object (dust, splashes, a purchase poof). It keeps the play state
-// scene scripting drives; the renderer draws its particles while it plays.
+// A particle effect on a scene object (dust, splashes, hit sparks, a purchase poof): the run that
+// scene scripting plays and stops, emission over time and in bursts, and a CPU simulation of the
+// live particles that the renderer draws.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/math.h"
+
+// One live particle, in world space: it stays where it was emitted when its object moves.
+struct Particle {
+    vec3 position{0};
+    vec3 velocity{0};    // units per second
+    float rotation = 0;  // degrees about the view axis
+    float startSize = 1;
+    float size = 1;  // startSize scaled by the size-over-life curve
+    Color color;
+    float age = 0;       // seconds of scaled time
+    float lifetime = 1;  // seconds of scaled time, > 0
+};
+
+// Per-particle overrides of an Emit call; anything unset comes from the main settings.
+struct EmitParams {
+    std::optional<vec3> position;   // world position (else the object's position)
+    std::optional<vec3> velocity;   // world velocity (else the start speed along the emission cone)
+    std::optional<float> rotation;  // degrees
+    std::optional<float> startSize;
+    std::optional<Color> startColor;
+    std::optional<float> startLifetime;
+};
 
 class ParticleSystem : public Component {
   public:
+    // The run.
     bool playOnAwake = true;  // starts whenever the component is enabled
     float duration = 5;       // seconds of scaled time one run lasts [>= 0]
     bool loop = false;        // runs start over until stopped
 
-    // Starts a run from the beginning (a run in progress starts over).
+    // Main settings of every emitted particle.
+    float startLifetime = 5;  // seconds of scaled time [> 0]
+    float startSpeed = 5;     // units per second along the emission cone
+    float startSize = 1;      // world units [>= 0]
+    float startRotation = 0;  // degrees
+    Color startColor;
+    float gravityModifier = 0;  // times the world's gravity (9.81 down)
+    int maxParticles = 1000;    // live at once; emission beyond it is dropped [>= 0]
+    // Emission while a run plays.
+    float rateOverTime = 10;  // particles per second [>= 0]
+    int burstCount = 0;       // particles emitted at the start of each run [>= 0]
+    // Spread: particles leave along the object's up axis within this half angle (0 is a straight
+    // jet, 90 a half sphere).
+    float shapeAngle = 25;  // degrees [0, 180]
+    // Size over life: the size runs linearly from startSize at birth to startSize times this at
+    // death.
+    float sizeOverLifetime = 1;  // [>= 0]
+
+    // Starts a run from the beginning (a run in progress starts over); live particles carry on.
     void Play();
-    // Ends the run at once.
+    // Ends the run and clears every live particle at once.
     void Stop();
+    // Emits now with the main settings (whether or not a run plays).
+    void Emit(int count);
+    void Emit(const EmitParams& params, int count);
+    // Removes the live particles; the run goes on.
+    void Clear() { sim_.particles.clear(); }
 
     bool isPlaying() const { return playing_; }
     // Seconds of scaled time into the current run; 0 when stopped.
     float time() const { return playing_ ? elapsed_ : 0; }
+    int particleCount() const { return static_cast<int>(sim_.particles.size()); }
+    const std::vector<Particle>& particles() const { return sim_.particles; }
+    // A run plays or particles are still alive.
+    bool IsAlive() const { return playing_ || !sim_.particles.empty(); }
 
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
   private:
+    // The live part; a copy made by Instantiate starts with none of it.
+    struct Simulation {
+        Simulation() = default;
+        Simulation(const Simulation&) {}
+        Simulation& operator=(const Simulation&) { return *this; }
+        std::vector<Particle> particles;
+        float emitDebt = 0;  // fractional particles owed by the rate
+    };
+
+    void Simulate(float dt);
+    void EmitOne(const EmitParams* params);
+    vec3 ConeDirection();
+
     bool playing_ = false;
     float elapsed_ = 0;
+    Simulation sim_;
 };
