@@ -1,6 +1,8 @@
 // The run loop.
 #include "app/game_app.h"
 
+#include "app/autoplay.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +114,23 @@ int RunValidate(const std::string& contentDir) {
     return 0;
 }
 
+SceneManager& AddGameSystems(World& world, GameSystems s) {
+    const Application& app = world.application();
+    world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
+    SceneManager& scenes = world.AddSystem<SceneManager>(s.contentDir);
+    world.AddSystem<AudioSystem>(s.quietAudio, s.contentDir);
+    // Scripted input and the bot play first in the input phase, so the layers they write into
+    // (touch controls, then the UI pointer) see their actions in the same frame.
+    if (s.script) world.AddSystem<InputScriptPlayer>(std::move(*s.script));
+    if (s.autoplay) world.AddSystem<AutoplayBot>(world);
+    world.AddSystem<TouchControls>();
+    world.AddSystem<UiInput>();
+    world.AddSystem<TweenSystem>();
+    world.AddSystem<PhysicsWorld>();
+    world.AddSystem<AnimatorSystem>(&world);
+    return scenes;
+}
+
 int RunGame(const RunOptions& o) {
     LogLevel level = LogLevel::Info;
     Log::ParseLevel(o.logLevel, level);
@@ -142,17 +161,12 @@ int RunGame(const RunOptions& o) {
         return 2;
     }
     world.random().Seed(o.seed);
-    world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
-    SceneManager& scenes = world.AddSystem<SceneManager>(contentDir);
-    world.AddSystem<AudioSystem>(o.headless, contentDir);  // a desktop run tries the sound device
-    // The script plays first in the input phase, so the layers it writes into (touch controls,
-    // then the UI pointer) see its actions in the same frame.
-    if (script) world.AddSystem<InputScriptPlayer>(std::move(*script));
-    world.AddSystem<TouchControls>();
-    world.AddSystem<UiInput>();
-    world.AddSystem<TweenSystem>();
-    world.AddSystem<PhysicsWorld>();
-    world.AddSystem<AnimatorSystem>(&world);
+    GameSystems systems;
+    systems.contentDir = contentDir;
+    systems.quietAudio = o.headless;  // a desktop run tries the sound device
+    if (script) systems.script = std::move(*script);
+    systems.autoplay = o.autoplay;
+    SceneManager& scenes = AddGameSystems(world, std::move(systems));
 
     std::string first = o.scene;
     if (o.level) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/input/input_script.h"
+
 struct RunOptions {
     bool headless = false;
     std::optional<int> frames;
@@ -18,7 +20,21 @@ struct RunOptions {
     std::string contentDir;  // empty: the shipped content folder
     std::string scriptPath;  // an input script to play (--script); empty: none
     std::string logLevel = "info";
+    bool autoplay = false;  // the bot plays the current level (--autoplay)
 };
+
+class SceneManager;
+class World;
+
+// The engine systems of a game run, in the order the frame needs them. Tests and benchmarks build
+// their worlds with it too, so they play what the game plays.
+struct GameSystems {
+    std::string contentDir = "content";
+    bool quietAudio = true;             // the null output instead of the sound device
+    std::optional<InputScript> script;  // scripted input (--script)
+    bool autoplay = false;
+};
+SceneManager& AddGameSystems(World& world, GameSystems systems);
 
 // The content folder next to the working directory, else the one the build came from.
 std::string DefaultContentDir();

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     app.add_option("--config", o.configPath, "Build configuration file (JSON)");
     app.add_option("--content", o.contentDir, "Content folder");
     app.add_option("--script", o.scriptPath, "Play this input script (JSON of timed actions)");
+    app.add_flag("--autoplay", o.autoplay,
+                 "A bot plays the current level through the touch controls");
     app.add_option("--log-level", o.logLevel, "debug, info, warn or error")
         ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error"}));
 

@@ -1,0 +1,175 @@
+// The autoplay bot.
+#include "app/autoplay.h"
+
+#include <cmath>
+#include <vector>
+
+#include "game/character/controller_input_manager.h"
+#include "game/core/game_manager.h"
+#include "game/levels/building.h"
+#include "platform/animation/animator.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/input/touch_controls.h"
+#include "platform/physics/physics.h"
+
+namespace {
+
+vec3 Flat(vec3 v) {
+    return {v.x, 0, v.z};
+}
+
+// The nearest point of a building's walls (its colliders) to `from`, at the ape's height.
+bool NearestWall(building& b, vec3 from, vec3& point) {
+    std::vector<Collider*> colliders;
+    b.gameObject().GetComponentsInChildren<Collider>(colliders);
+    float best = INFINITY;
+    for (Collider* c : colliders) {
+        if (c->isTrigger || !c->simulated()) continue;
+        const vec3 p = Physics::ClosestPoint(*c, from);
+        const float d = glm::length(Flat(p - from));
+        if (d < best) {
+            best = d;
+            point = p;
+        }
+    }
+    if (best == INFINITY) point = b.transform().position();
+    return true;
+}
+
+}  // namespace
+
+building* AutoplayBot::PickTarget(vec3 from) {
+    std::vector<building*> all;
+    world_.FindAll(all);
+    building* best = nullptr;
+    float bestDistance = INFINITY;
+    for (building* b : all) {
+        if (b->BuildingDestroyed) continue;
+        vec3 wall;
+        NearestWall(*b, from, wall);
+        const float d = glm::length(Flat(wall - from));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = b;
+        }
+    }
+    if (best)
+        Log::Info("Autoplay: heading for '{}' ({:.1f} m away)", best->gameObject().name,
+                  bestDistance);
+    return best;
+}
+
+void AutoplayBot::Steer(TouchControls& in, vec3 dir, const Transform* camera) {
+    // The input manager builds its move from the camera's flattened forward and right; undo that
+    // so the stick points where the bot wants to go.
+    vec3 forward{0, 0, 1}, right{1, 0, 0};
+    if (camera) {
+        forward = Flat(camera->forward());
+        right = Flat(camera->right());
+        if (glm::length(forward) < 1e-4f) forward = {0, 0, 1};
+        forward = glm::normalize(forward);
+        right = glm::length(right) < 1e-4f ? vec3{forward.z, 0, -forward.x} : glm::normalize(right);
+    }
+    float v = glm::dot(dir, forward), h = glm::dot(dir, right);
+    const float len = std::sqrt(v * v + h * h);
+    if (len > 1e-4f) {
+        v /= len;
+        h /= len;
+    }
+    in.SetAxis("Horizontal", h);
+    in.SetAxis("Vertical", v);
+}
+
+void AutoplayBot::Release(TouchControls& in) {
+    in.SetAxis("Horizontal", 0);
+    in.SetAxis("Vertical", 0);
+    if (attackHeld_) {
+        in.ReleaseButton("Attack");
+        attackHeld_ = false;
+    }
+}
+
+const Transform* AutoplayBot::Camera() const {
+    SceneObject* cam = world_.FindWithTag("MainCamera");
+    return cam ? &cam->transform() : nullptr;
+}
+
+void AutoplayBot::SampleInput() {
+    TouchControls* in = TouchControls::Current();
+    GameManager* game = GameManager::Instance();
+    if (!in || !game) return;
+    Animator* player = game->Player.get();
+    ControllerInputManager* input =
+        player ? player->gameObject().GetComponent<ControllerInputManager>() : nullptr;
+    if (!player || !input || !input->CanControl) {
+        Release(*in);
+        return;
+    }
+    const float dt = Time::unscaledDeltaTime();
+    // A tap lasts one frame: what was pressed last frame is let go now.
+    if (attackHeld_) {
+        in->ReleaseButton("Attack");
+        attackHeld_ = false;
+    }
+    attackCooldown_ -= dt;
+
+    const vec3 at = player->transform().position();
+    if (!target_ || target_->BuildingDestroyed) {
+        target_ = Ref<building>(PickTarget(at));
+        progressClock_ = 0;
+        lastPosition_ = at;
+    }
+    building* b = target_.get();
+    if (!b) {
+        Release(*in);
+        return;
+    }
+
+    vec3 wall;
+    NearestWall(*b, at, wall);
+    vec3 toWall = Flat(wall - at);
+    const float distance = glm::length(toWall);
+    const vec3 dir = distance > 1e-3f ? toWall / distance : Flat(player->transform().forward());
+
+    if (distance > reach) {
+        // Walk (run when far); sidestep a while when walking gets nowhere.
+        if (distance > runDistance && !running_) {
+            in->PressButton("Run");
+            in->ReleaseButton("Run");
+            running_ = true;
+        }
+        progressClock_ += dt;
+        if (progressClock_ > 1.5f) {
+            if (glm::length(Flat(at - lastPosition_)) < 0.5f) {
+                sidestep_ = 1.0f;
+                sidestepSign_ = -sidestepSign_;
+            }
+            progressClock_ = 0;
+            lastPosition_ = at;
+        }
+        vec3 go = dir;
+        if (sidestep_ > 0) {
+            sidestep_ -= dt;
+            go = glm::normalize(vec3{dir.z, 0, -dir.x} * sidestepSign_ + dir * 0.3f);
+        }
+        Steer(*in, go, Camera());
+        return;
+    }
+
+    // At the wall: keep the stick toward it (the forward check stops the walk, the turn goes on)
+    // and punch; presses during a swing chain the combo.
+    const float facing = glm::dot(Flat(player->transform().forward()), dir);
+    if (facing < 0.95f)
+        Steer(*in, dir, Camera());
+    else {
+        in->SetAxis("Horizontal", 0);
+        in->SetAxis("Vertical", 0);
+    }
+    if (attackCooldown_ <= 0) {
+        in->PressButton("Attack");
+        attackHeld_ = true;
+        attackCooldown_ = 0.2f;
+    }
+}
