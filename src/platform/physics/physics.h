@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
+#include "platform/render/mesh.h"
 
 class Rigidbody;
 class PhysicsWorld;
@@ -56,6 +58,33 @@ class CapsuleCollider : public Collider {
     float radius = 0.5f;  // metres [>= 0]
     float height = 2;     // metres, end to end including the caps [>= 0]
     int direction = 1;    // the long axis in local space: 0 x, 1 y, 2 z
+};
+
+// Static triangle-mesh geometry: streets, terrain, building shells. The triangles are the inline
+// "vertices"/"triangles" lists when there are vertices, else the primitive `mesh`, in the object's
+// local space (scaled by the transform). Static only: a Rigidbody on its object is ignored.
+class MeshCollider : public Collider {
+  public:
+    MeshCollider() = default;
+    MeshCollider(const MeshCollider& o)
+        : Collider(o), mesh(o.mesh), vertices(o.vertices), triangles(o.triangles) {}
+
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    std::vector<vec3> vertices;  // local space, metres
+    std::vector<int> triangles;  // three vertex indices per triangle
+
+    // "" when the inline lists make a mesh, else what is wrong with them.
+    static std::string CheckLists(const std::vector<vec3>& vertices,
+                                  const std::vector<int>& triangles);
+    // The triangles as last built into the physics world (unscaled local space); built on
+    // demand when the collider is not simulated yet.
+    const Mesh& shapeMesh() const;
+
+  private:
+    friend class PhysicsWorld;
+    void Bake() const;
+    mutable Mesh baked_;
+    mutable bool bakedOnce_ = false;
 };
 
 enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };

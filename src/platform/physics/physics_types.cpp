@@ -2,6 +2,8 @@
 #include "platform/physics/physics_types.h"
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/physics/physics.h"
 #include "platform/reflect/registry.h"
@@ -36,6 +38,35 @@ void RegisterPhysicsTypes(Registry& r) {
         .Field(
             "direction", &CapsuleCollider::direction, [](int d) { return d >= 0 && d <= 2; },
             "an axis 0 (x), 1 (y) or 2 (z)");
+
+    auto mesh = r.Component<MeshCollider, Collider>("MeshCollider");
+    mesh.Field("mesh", &MeshCollider::mesh);
+    // The two lists are checked against each other once both are read; a broken pair is reported
+    // on "triangles", the list that names the vertices.
+    auto checkedList = [](auto member) {
+        return [member](void* self, const Json& j, LoadContext& ctx) {
+            auto* c = static_cast<MeshCollider*>(static_cast<Component*>(self));
+            auto value = c->*member;
+            const size_t before = ctx.errors.size();
+            Codec<std::remove_reference_t<decltype(value)>>::Read(value, j, ctx);
+            if (ctx.errors.size() != before) return;
+            auto vertices = c->vertices;
+            auto triangles = c->triangles;
+            if constexpr (std::is_same_v<decltype(value), std::vector<int>>)
+                triangles = value;
+            else
+                vertices = value;
+            c->*member = std::move(value);
+            // Triangles read before their vertices wait for them.
+            if (vertices.empty()) return;
+            if (std::string why = MeshCollider::CheckLists(vertices, triangles); !why.empty()) {
+                const std::string& here = ctx.pointer();
+                ctx.ErrorAt(here.substr(0, here.rfind('/')) + "/triangles", why);
+            }
+        };
+    };
+    mesh.info().fields.push_back({"vertices", checkedList(&MeshCollider::vertices), {}});
+    mesh.info().fields.push_back({"triangles", checkedList(&MeshCollider::triangles), {}});
 
     auto body = r.Component<Rigidbody>("Rigidbody");
     body.Field("useGravity", &Rigidbody::useGravity)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/physics.h"
@@ -31,8 +32,9 @@ struct PhysicsBody {
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;  // nullptr for a static collider
     PhysicsWorld* owner = nullptr;
-    std::unique_ptr<btCollisionShape> shape;  // what Bullet sees (a compound when off-centre)
-    std::unique_ptr<btCollisionShape> inner;  // the primitive inside the compound
+    std::unique_ptr<btTriangleMesh> triangles;  // a mesh collider's triangles, under its shape
+    std::unique_ptr<btCollisionShape> shape;    // what Bullet sees (a compound when off-centre)
+    std::unique_ptr<btCollisionShape> inner;    // the primitive inside the compound
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
     vec3 offset{0};  // collider centre in the object's space, scaled
@@ -197,6 +199,48 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, vec3 scale) {
     return std::make_unique<btSphereShape>(1e-4f);  // an unknown collider kind: a point
 }
 
+// A mesh collider's triangles, scaled, in a bounding-volume tree; null (with the reason logged)
+// when there are none to build from.
+std::unique_ptr<btCollisionShape> MakeMeshShape(const MeshCollider& c, vec3 scale,
+                                                std::unique_ptr<btTriangleMesh>& data) {
+    const Mesh& m = c.shapeMesh();
+    if (m.triangleCount() == 0) {
+        const std::string why = MeshCollider::CheckLists(c.vertices, c.triangles);
+        Log::Error("MeshCollider on '{}': {}; it collides with nothing", c.gameObject().path(),
+                   why.empty() ? "no triangles" : why);
+        return nullptr;
+    }
+    data = std::make_unique<btTriangleMesh>(true, false);
+    data->preallocateIndices(static_cast<int>(m.indices.size()));
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
+        data->addTriangle(ToBt(m.vertices[m.indices[i]] * scale),
+                          ToBt(m.vertices[m.indices[i + 1]] * scale),
+                          ToBt(m.vertices[m.indices[i + 2]] * scale), false);
+    return std::make_unique<btBvhTriangleMeshShape>(data.get(), true);
+}
+
+// The point of triangle abc nearest p (Ericson, Real-Time Collision Detection 5.1.5).
+vec3 ClosestOnTriangle(vec3 p, vec3 a, vec3 b, vec3 c) {
+    const vec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    const vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
 btTransform PoseOf(const Transform& t) {
     return btTransform(ToBt(t.rotation()), ToBt(t.position()));
 }
@@ -271,7 +315,19 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
     b.rigidbody = rb;
     const Transform& t = c.transform();
     const vec3 scale = t.lossyScale();
-    b.inner = MakeShape(c, scale);
+    if (auto* mc = dynamic_cast<MeshCollider*>(&c)) {
+        // Bullet's triangle meshes cannot move: the body stays out of it.
+        if (rb)
+            Log::Warn("MeshCollider on '{}' is static; its Rigidbody is ignored",
+                      c.gameObject().path());
+        rb = nullptr;
+        b.rigidbody = nullptr;
+        mc->Bake();
+        b.inner = MakeMeshShape(*mc, scale, b.triangles);
+        if (!b.inner) b.inner = std::make_unique<btSphereShape>(1e-4f);
+    } else {
+        b.inner = MakeShape(c, scale);
+    }
     b.offset = c.center * scale;
     if (b.offset != vec3(0)) {
         auto compound = std::make_unique<btCompoundShape>(false, 1);
@@ -704,6 +760,21 @@ vec3 ClosestPoint(const Collider& c, vec3 point) {
         const float r = sphere->radius * MaxAbs(s);
         const float d = glm::length(local);
         if (d > r) nearest = local * (r / d);
+    } else if (auto* mc = dynamic_cast<const MeshCollider*>(&c)) {
+        // The nearest point of the surface, inside or out: a mesh need not be closed.
+        const Mesh& m = mc->shapeMesh();
+        const vec3 ms = t.lossyScale();  // signed, as the shape was built
+        float best = std::numeric_limits<float>::infinity();
+        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            const vec3 p = ClosestOnTriangle(local, m.vertices[m.indices[i]] * ms,
+                                             m.vertices[m.indices[i + 1]] * ms,
+                                             m.vertices[m.indices[i + 2]] * ms);
+            const vec3 d = p - local;
+            if (const float d2 = glm::dot(d, d); d2 < best) {
+                best = d2;
+                nearest = p;
+            }
+        }
     } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
         const int axis = std::clamp(cap->direction, 0, 2);
         const float r = cap->radius * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
