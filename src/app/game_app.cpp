@@ -23,9 +23,11 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/input/gamepad_input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/data_asset.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
@@ -92,6 +94,7 @@ int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
     AudioClips::SetContentRoot(contentDir);
     AnimationAssets::SetContentRoot(contentDir);
+    DataAssets::SetContentRoot(contentDir);
     std::vector<std::string> messages;
     int errors = ValidateContent(contentDir, messages);
     // Animator controllers (and the clips they name) are assets no scene has to mention yet.
@@ -123,6 +126,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     // (touch controls, then the UI pointer) see their actions in the same frame.
     if (s.script) world.AddSystem<InputScriptPlayer>(std::move(*s.script));
     if (s.autoplay) world.AddSystem<AutoplayBot>(world);
+    world.AddSystem<GamepadInput>(!s.gamepads);  // pads write before the layer samples
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
     world.AddSystem<TweenSystem>();
@@ -164,6 +168,7 @@ int RunGame(const RunOptions& o) {
     GameSystems systems;
     systems.contentDir = contentDir;
     systems.quietAudio = o.headless;  // a desktop run tries the sound device
+    systems.gamepads = !o.headless;
     if (script) systems.script = std::move(*script);
     systems.autoplay = o.autoplay;
     SceneManager& scenes = AddGameSystems(world, std::move(systems));

@@ -33,6 +33,7 @@ struct GameSystems {
     bool quietAudio = true;             // the null output instead of the sound device
     std::optional<InputScript> script;  // scripted input (--script)
     bool autoplay = false;
+    bool gamepads = false;  // open game controllers; headless runs never do
 };
 SceneManager& AddGameSystems(World& world, GameSystems systems);
 

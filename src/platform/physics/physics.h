@@ -166,6 +166,9 @@ class ICollisionHandler {
 
 inline constexpr int kAllLayers = -1;
 
+// Whether one query reports triggers: as `PhysicsWorld::queriesHitTriggers` says, never, or always.
+enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
+
 // The physics system: `world.AddSystem<PhysicsWorld>()`. Each fixed step it pushes moved static and
 // kinematic colliders to Bullet, steps once, pulls dynamic bodies back into their transforms and
 // sends trigger and collision enter/exit found by diffing the overlapping pairs.
@@ -191,7 +194,8 @@ class PhysicsWorld : public EngineSystem {
     bool queriesHitTriggers = true;
 
     // `direction` need not be normalised; a zero direction hits nothing.
-    bool Raycast(vec3 origin, vec3 direction, float maxDistance, int layerMask, RaycastHit& hit);
+    bool Raycast(vec3 origin, vec3 direction, float maxDistance, int layerMask, RaycastHit& hit,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders overlapping the volume, each once; `out` is cleared first. Returns the count.
     size_t OverlapSphere(vec3 center, float radius, int layerMask, std::vector<Collider*>& out);
     size_t OverlapBox(vec3 center, vec3 halfExtents, quat rotation, int layerMask,
@@ -232,8 +236,8 @@ class PhysicsWorld : public EngineSystem {
 // The physics of the current world; queries find nothing when it has no physics system.
 namespace Physics {
 bool Raycast(vec3 origin, vec3 direction, RaycastHit& hit,
-             float maxDistance = std::numeric_limits<float>::infinity(),
-             int layerMask = kAllLayers);
+             float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = kAllLayers,
+             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 size_t OverlapSphere(vec3 center, float radius, std::vector<Collider*>& out,
                      int layerMask = kAllLayers);
 size_t OverlapBox(vec3 center, vec3 halfExtents, std::vector<Collider*>& out,

@@ -101,7 +101,13 @@ vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(vec3 v) {
     velocity_ = v;
     if (PhysicsBody* b = body()) {
-        b->rigid()->setLinearVelocity(ToBt(v) * b->rigid()->getLinearFactor());
+        // The freezes as set now, not as Bullet last saw them: a jump clears the vertical freeze
+        // and sets the launch speed in the same call.
+        using namespace RigidbodyConstraints;
+        const btVector3 factor(constraints & FreezePositionX ? 0 : 1,
+                               constraints & FreezePositionY ? 0 : 1,
+                               constraints & FreezePositionZ ? 0 : 1);
+        b->rigid()->setLinearVelocity(ToBt(v) * factor);
         b->rigid()->activate(true);
     }
 }
@@ -684,13 +690,16 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, int layerMask,
-                           RaycastHit& hit) {
+                           RaycastHit& hit, QueryTriggerInteraction triggers) {
     if (!adopted_) Adopt();
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return false;
     const float dist = std::min(maxDistance, kMaxRayDistance);
     const vec3 to = origin + direction / len * dist;
-    RayCallback cb(ToBt(origin), ToBt(to), layerMask, queriesHitTriggers);
+    const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
+                                 ? queriesHitTriggers
+                                 : triggers == QueryTriggerInteraction::Collide;
+    RayCallback cb(ToBt(origin), ToBt(to), layerMask, hitTriggers);
     impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
     if (!cb.hasHit()) return false;
     hit.point = FromBt(cb.m_hitPointWorld);
@@ -730,9 +739,10 @@ size_t PhysicsWorld::OverlapBox(vec3 center, vec3 halfExtents, quat rotation, in
 }
 
 namespace Physics {
-bool Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+bool Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+             QueryTriggerInteraction triggers) {
     PhysicsWorld* pw = PhysicsWorld::Current();
-    return pw && pw->Raycast(origin, direction, maxDistance, layerMask, hit);
+    return pw && pw->Raycast(origin, direction, maxDistance, layerMask, hit, triggers);
 }
 size_t OverlapSphere(vec3 center, float radius, std::vector<Collider*>& out, int layerMask) {
     out.clear();

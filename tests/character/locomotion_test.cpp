@@ -1,0 +1,214 @@
+// Locomotion against what players feel: the ground check's height target, move vectors of any
+// length, turning on the spot, walls, the walk/run threshold, the jump arc and a paused game.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "character_fixture.h"
+#include "platform/reflect/registry.h"
+
+namespace {
+
+using LocomotionTest = CharacterTest;
+
+// N rays of which k land on ground at different heights: the target is
+// (own height x (1 + N - k) + sum of hit heights) / (N + 1). A trigger under a ray is no ground.
+TEST_F(LocomotionTest, GroundCheckPullsTowardTheAverageOfHitsAndOwnHeight) {
+    struct Case {
+        int rays;
+        std::vector<float> hitTops;  // ground top under the first rays, one per hit
+        bool triggerUnderNextRay;
+    };
+    const Case cases[] = {
+        {4, {}, false},       {4, {}, true},
+        {4, {0}, false},      {4, {0, -0.02f, -0.04f, 0.01f}, false},
+        {1, {-0.03f}, false}, {3, {0, -0.02f}, true},
+    };
+    const float own = 0.05f;
+    world.clock().deltaTime = 1.0f / 60;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        const Case& k = cases[c];
+        SCOPED_TRACE("case " + std::to_string(c));
+        const float z = 10.0f * c;  // each case on its own strip of ground
+        float hitSum = 0;
+        for (size_t i = 0; i < k.hitTops.size(); ++i) {
+            Box("G", {3.0f * i, k.hitTops[i] - 0.5f, z}, {1, 1, 1});
+            hitSum += k.hitTops[i];
+        }
+        if (k.triggerUnderNextRay) {
+            BoxCollider& water = Box("Water", {3.0f * k.hitTops.size(), -0.5f, z}, {1, 1, 1});
+            water.isTrigger = true;
+            Rebuild(water);
+        }
+        std::vector<vec3> offsets;
+        for (int i = 0; i < k.rays; ++i) offsets.push_back({3.0f * i, 0, 0});
+        SceneObject& ape = world.CreateObject("Ape");
+        ape.transform().SetPosition({0, own, z});
+        DataAsset<Grounder> g = MakeGrounder(offsets, 1e4f);  // snaps all the way in one call
+
+        const bool grounded =
+            g->Grounded(&ape.transform(), 0.2f, 0.1f, LayerMask(1 << kGroundLayer), nullptr);
+        const int n = k.rays, hits = static_cast<int>(k.hitTops.size());
+        EXPECT_EQ(grounded, hits > 0);
+        const float expected = hits ? (own * (1 + n - hits) + hitSum) / (n + 1) : own;
+        EXPECT_NEAR(ape.transform().position().y, expected, 1e-5f);
+    }
+}
+
+// The length of the move decides the forward amount up to 1; nothing at all keeps the heading.
+TEST_F(LocomotionTest, MoveLengthScalesForwardAmountUpToOne) {
+    Ground();
+    Character();
+    cc->m_AnimSpeedMultiplier = 1.5f;
+    Step(2);
+    const struct {
+        float length;
+        float forward;
+    } cases[] = {{0, 0}, {0.5f, 0.5f}, {1, 1}, {2, 1}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.length);
+        driver->move = vec3(0, 0, c.length);
+        Step();
+        EXPECT_NEAR(cc->m_ForwardAmount, c.forward, 1e-5f);
+        EXPECT_NEAR(cc->m_TurnAmount, 0, 1e-5f);
+        EXPECT_NEAR(cc->m_AngleDiff, 0, 1e-3f);
+        EXPECT_NEAR(Yaw(), 0, 1e-3f);
+        EXPECT_FLOAT_EQ(animator->speed, c.length > 0 ? 1.5f : 1.0f);
+    }
+    // Standing still, the locomotion floats decay toward 0.
+    driver->move = vec3(0);
+    Step(60);
+    EXPECT_LT(animator->GetFloat("Walk"), 0.01f);
+}
+
+// Straight behind: no forward amount, the widest turn, and the stationary turn rate.
+TEST_F(LocomotionTest, InputStraightBehindTurnsOnTheSpotAtTheStationaryRate) {
+    Ground();
+    Character();
+    Step(2);
+    driver->move = vec3(0.0001f, 0, -1);  // a hair right of behind: the turn's sign is fixed
+    Step();
+    EXPECT_LE(cc->m_ForwardAmount, 0);
+    EXPECT_EQ(cc->m_RunAmount, 0);
+    EXPECT_NEAR(cc->m_TurnAmount, math::kPi, 1e-3f);
+    // pi radians x 180 deg/s x one frame.
+    EXPECT_NEAR(Yaw(), math::kPi * 180 / 60, 0.05f);
+    // "Run" sets off toward 3 with its damping time (0.5 s).
+    EXPECT_NEAR(animator->GetFloat("Run"), 3 * (1 - std::exp(-3.0f / 60 / 0.5f)),
+                1e-4f);  // 3 frames
+}
+
+// A wall within the forward ray: no forward amount and "CanMove" false, but the turn goes on.
+TEST_F(LocomotionTest, WallAheadStopsForwardButNotTurning) {
+    Ground();
+    Box("Wall", {0, 1, 1.5f}, {4, 2, 0.4f}, kBuildingLayer);
+    Character();
+    cc->ForwardMask = LayerMask(1 << kBuildingLayer);
+    cc->ForwarCastHeight = 1;
+    cc->ForwarCastDistance = 2;
+    Step(2);
+    driver->move = glm::normalize(vec3(1, 0, 1));
+    Step();
+    EXPECT_FALSE(cc->CanMoveForward);
+    EXPECT_FALSE(animator->GetBool("CanMove"));
+    EXPECT_EQ(cc->m_ForwardAmount, 0);
+    EXPECT_GT(Yaw(), 1);
+    EXPECT_NEAR(body->velocity().z, 0, 1e-4f);
+
+    // Turned away from the wall, the ray is clear again.
+    driver->move = vec3(1, 0, 0);
+    Step(60);
+    EXPECT_TRUE(cc->CanMoveForward);
+    EXPECT_GT(cc->m_ForwardAmount, 0.9f);
+}
+
+// Without root motion: walking speed below a forward amount of 0.75, the run maximum from 0.75
+// on; "Run" heads for 3 up to 0.75 and for the run amount above it.
+TEST_F(LocomotionTest, RunThresholdSplitsWalkAndRunSpeedsAndTheRunParameter) {
+    const struct {
+        float forward;
+        float speed;  // metres per second along the heading
+        float run;    // where "Run" settles
+    } cases[] = {{0.5f, 2 * 0.5f, 3}, {0.75f, 5 * 0.75f, 3}, {0.76f, 5 * 0.76f, 76}, {1, 5, 100}};
+    Ground();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.forward);
+        if (cc) cc->gameObject().SetActive(false);  // the last case's character steps aside
+        Character({8.0f * i - 12, 0, -10});
+        cc->UseRootMotion = false;
+        Step(2);
+        driver->move = vec3(0, 0, c.forward);
+        const float z0 = cc->transform().position().z;
+        StepSeconds(3);
+        EXPECT_NEAR(body->velocity().z, c.speed, 1e-3f);
+        EXPECT_NEAR(animator->GetFloat("Run"), c.run, 0.05f * c.run);
+        // Friction takes a little of each physics step; the body still covers most of the way.
+        const float travelled = cc->transform().position().z - z0;
+        EXPECT_NEAR(travelled, c.speed * 3, 0.15f * c.speed * 3);
+        EXPECT_NEAR(cc->transform().position().y, 0, 0.02f);  // held on the ground
+    }
+}
+
+// A jump: "JumpUp" is asked for, the clip's event launches the body, the very next ground check
+// fails even on flat ground, and the fall ends on the ground in "Land".
+TEST_F(LocomotionTest, JumpLaunchesThroughTheEventAndLandsInLand) {
+    Ground();
+    Character();
+    Step(5);
+    ASSERT_TRUE(cc->m_IsGrounded);
+    driver->jump = true;
+    Step();
+    EXPECT_EQ(animator->GetNextStateName(), "JumpUp");
+
+    animator->SetBool("Jumping", true);         // the jump states hold it while they play
+    ASSERT_TRUE(CallOperation(*cc, "JumpCH"));  // what the "JumpUp" clip's event calls
+    EXPECT_FALSE(cc->m_IsGrounded);
+    Step();
+    EXPECT_FALSE(cc->m_IsGrounded);
+    EXPECT_GT(body->velocity().y, 5);
+    EXPECT_FALSE(body->constraints & RigidbodyConstraints::FreezePositionY);
+
+    float top = 0;
+    for (int i = 0; i < 240 && !cc->m_IsGrounded; ++i) {
+        Step();
+        top = std::max(top, cc->transform().position().y);
+    }
+    ASSERT_TRUE(cc->m_IsGrounded);
+    // v^2 / 2g with twice world gravity: 12^2 / (2 x 19.62) = 3.67 m.
+    EXPECT_NEAR(top, 3.67f, 0.4f);
+    EXPECT_EQ(animator->GetNextStateName(), "Land");
+    EXPECT_TRUE(body->constraints & RigidbodyConstraints::FreezePositionY);
+}
+
+// A paused game (scaled step 0) takes the airborne formula: forward x air speed x forward amount.
+TEST_F(LocomotionTest, ZeroTimeStepUsesTheAirborneVelocity) {
+    Ground();
+    Character();
+    cc->UseRootMotion = false;
+    cc->m_AirMovementSpeed = 1;
+    Step(2);
+    Time::SetTimeScale(0);
+    driver->move = vec3(0, 0, 1);
+    Step();
+    EXPECT_TRUE(cc->m_IsGrounded);
+    EXPECT_NEAR(body->velocity().z, 1, 1e-4f);
+    Time::SetTimeScale(1);
+    Step();
+    EXPECT_NEAR(body->velocity().z, 5, 1e-4f);
+}
+
+TEST_F(LocomotionTest, WithoutGrounderItLogsOnceAndNeverMoves) {
+    Ground();
+    Character();
+    cc->m_Grounder.reset();
+    cc->UseRootMotion = false;
+    driver->move = vec3(0, 0, 1);
+    Step(30);
+    EXPECT_TRUE(log.Contains("There is No Grounder Assign To this Object"));
+    EXPECT_EQ(cc->m_ForwardAmount, 0);
+    EXPECT_NEAR(cc->transform().position().z, 0, 1e-3f);
+    EXPECT_NEAR(Yaw(), 0, 1e-3f);
+}
+
+}  // namespace
