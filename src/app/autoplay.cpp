@@ -91,11 +91,6 @@ void AutoplayBot::Release(TouchControls& in) {
     }
 }
 
-const Transform* AutoplayBot::Camera() const {
-    SceneObject* cam = world_.FindWithTag("MainCamera");
-    return cam ? &cam->transform() : nullptr;
-}
-
 void AutoplayBot::SampleInput() {
     TouchControls* in = TouchControls::Current();
     GameManager* game = GameManager::Instance();
@@ -135,10 +130,9 @@ void AutoplayBot::SampleInput() {
 
     if (distance > reach) {
         // Walk (run when far); sidestep a while when walking gets nowhere.
-        if (distance > runDistance && !running_) {
+        if (distance > runDistance && !input->m_Run) {
             in->PressButton("Run");
             in->ReleaseButton("Run");
-            running_ = true;
         }
         progressClock_ += dt;
         if (progressClock_ > 1.5f) {
@@ -154,7 +148,7 @@ void AutoplayBot::SampleInput() {
             sidestep_ -= dt;
             go = glm::normalize(vec3{dir.z, 0, -dir.x} * sidestepSign_ + dir * 0.3f);
         }
-        Steer(*in, go, Camera());
+        Steer(*in, go, input->m_Cam.get());
         return;
     }
 
@@ -162,7 +156,7 @@ void AutoplayBot::SampleInput() {
     // and punch; presses during a swing chain the combo.
     const float facing = glm::dot(Flat(player->transform().forward()), dir);
     if (facing < 0.95f)
-        Steer(*in, dir, Camera());
+        Steer(*in, dir, input->m_Cam.get());
     else {
         in->SetAxis("Horizontal", 0);
         in->SetAxis("Vertical", 0);

@@ -29,12 +29,10 @@ class AutoplayBot : public EngineSystem {
     building* PickTarget(vec3 from);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
-    const Transform* Camera() const;
 
     World& world_;
     Ref<building> target_;
     bool attackHeld_ = false;
-    bool running_ = false;  // the bot has toggled running on
     float attackCooldown_ = 0;
     // Getting unstuck: when walking makes no progress the bot sidesteps for a moment.
     vec3 lastPosition_{0};
