@@ -270,3 +270,103 @@ TEST_F(AnimationTest, TheSystemIsAddedOnceAndSkipsDisabledAnimators) {
     Step(30, kDt);
     EXPECT_FLOAT_EQ(a.normalizedTime(), 0);
 }
+
+TEST_F(AnimationTest, ExitTimesComeOncePerPassInLoopsAndHoldAfterTheEndOtherwise) {
+    const std::string flag = R"({"name": "Go", "type": "bool"})";
+    const std::string when = R"("hasExitTime": true, "exitTime": )";
+    const std::string onGo = R"(, "conditions": [{"parameter": "Go", "mode": "If"}])";
+    // Looping: Go is set after 0.5 has passed, so the exit waits for the next pass's 0.5.
+    Animator& looped = Make(TwoStates(flag, when + "0.5" + onGo));
+    // Not looping (A lasts one pass and holds): Go set well after the end still leaves at once.
+    Animator& held = Make(R"({"parameters": [)" + flag + R"(], "layers": [{"states": [
+        {"name": "A"}, {"name": "B"}], "transitions": [{"from": "A", "to": "B", )" +
+                          when + "0.9" + onGo + "}]}]}");
+    Step(42, kDt);  // 0.7 s
+    looped.SetBool("Go", true);
+    Step(48, kDt);  // 1.5 s: the held state ended a while ago
+    EXPECT_TRUE(looped.IsName("A"));
+    held.SetBool("Go", true);
+    Step(1, kDt);
+    EXPECT_TRUE(held.IsName("B"));
+    Step(2, kDt);
+    EXPECT_TRUE(looped.IsName("B"));
+}
+
+TEST_F(AnimationTest, AskingEveryFrameForTheStateBeingFadedToLetsTheFadeRunItsCourse) {
+    Animator& a = Make(R"({"layers": [{"states": [
+        {"name": "A", "loop": true, "hooks": [{"type": "RecordingHook", "tag": "a"}]},
+        {"name": "B", "loop": true, "hooks": [{"type": "RecordingHook", "tag": "b"}]}]}]})");
+    Step(2, kDt);
+    // As locomotion does for its landing: "cross-fade to Land unless Land is current".
+    auto land = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (!a.IsName("B")) a.CrossFadeInFixedTime("B", 0.1f);
+            Step(1, kDt);
+        }
+    };
+    land(3);
+    EXPECT_EQ(a.GetNextStateName(), "B");
+    EXPECT_NEAR(a.transitionWeight(), 0.5f, 0.01f);
+    land(10);
+    EXPECT_TRUE(a.IsName("B"));
+    EXPECT_NEAR(a.normalizedTime(), 13.0f / 60, 0.01f);  // B's time ran on from the first ask
+    std::vector<std::string> changes;
+    for (auto& line : RecordingHook::log())
+        if (line.rfind("update", 0) != 0) changes.push_back(line);
+    EXPECT_EQ(changes, (std::vector<std::string>{"enter:A:a", "enter:B:b", "exit:A:a"}));
+}
+
+TEST_F(AnimationTest, AStateFadedIntoItselfStartsOverAndItsHooksHearTheOldVisitEndFirst) {
+    Animator& a = Make(R"({"layers": [{"states": [
+        {"name": "Hit", "hooks": [{"type": "RecordingHook", "tag": "h"}]}]}]})");
+    Step(30, kDt);
+    a.CrossFadeInFixedTime("Hit", 0.1f);  // a second hit replays the reaction
+    Step(12, kDt);
+    EXPECT_TRUE(a.IsName("Hit"));
+    EXPECT_FALSE(a.IsInTransition());
+    EXPECT_NEAR(a.normalizedTime(), 12.0f / 60, 0.01f);
+    std::vector<std::string> changes;
+    for (auto& line : RecordingHook::log())
+        if (line.rfind("update", 0) != 0) changes.push_back(line);
+    EXPECT_EQ(changes, (std::vector<std::string>{"enter:Hit:h", "exit:Hit:h", "enter:Hit:h"}));
+    EXPECT_EQ(RecordingHook::log().back(), "update:Hit:h");  // the new visit goes on
+}
+
+TEST_F(AnimationTest, BonesAStateLeavesAloneReturnToTheirRestPose) {
+    Write("animation/raise.clip.json", R"({"length": 1, "loop": true,
+        "bones": {"Arm": [{"time": 0, "rotation": [0, 90, 0]}]}})");
+    Animator& a = Make(R"({"layers": [{"states": [
+        {"name": "Raise", "clip": "animation/raise.clip.json"}, {"name": "Rest"}]}]})");
+    SceneObject& arm = world.CreateObject("Arm", nullptr, &a.transform());
+    arm.transform().SetLocalEulerAngles({0, 30, 0});  // as the model was built
+    Step(2, kDt);
+    EXPECT_NEAR(AngleDeg(arm.transform().localRotation(), math::Euler({0, 90, 0})), 0, 0.1f);
+    a.CrossFadeInFixedTime("Rest", 0.2f);
+    Step(6, kDt);
+    EXPECT_NEAR(AngleDeg(arm.transform().localRotation(), math::Euler({0, 60, 0})), 0, 1);
+    Step(10, kDt);
+    EXPECT_NEAR(AngleDeg(arm.transform().localRotation(), math::Euler({0, 30, 0})), 0, 0.1f);
+}
+
+TEST_F(AnimationTest, EventsFireOnceAroundFadesThatStartInTheirFrame) {
+    Write("animation/swing.clip.json", R"({"length": 1, "events": [
+        {"time": 0, "function": "Say", "arg": "swing starts"},
+        {"time": 1, "function": "Say", "arg": "swing ends"}]})");
+    Write("animation/loop.clip.json", R"({"length": 1, "loop": true, "events": [
+        {"time": 0.5, "function": "Say", "arg": "loop half"}]})");
+    // The swing's exit-time transition fades out in the frame its last event fires; a fade
+    // asked for from code starts in the frame of the loop's first event.
+    Animator& a = Make(R"({"layers": [{"states": [
+        {"name": "Swing", "clip": "animation/swing.clip.json"},
+        {"name": "Loop", "clip": "animation/loop.clip.json"}],
+        "transitions": [{"from": "Swing", "to": "Loop", "hasExitTime": true, "exitTime": 1,
+                         "duration": 0.25}]}]})");
+    auto* probe = a.gameObject().AddComponent<EventProbe>();
+    Step(100, kDt);  // the swing, then more than half of the loop
+    EXPECT_EQ(probe->heard, (std::vector<std::string>{"swing starts", "swing ends", "loop half"}));
+    probe->heard.clear();
+    while (a.normalizedTime() + kDt < 1.5f) Step(1, kDt);
+    a.CrossFadeInFixedTime("Swing", 0.25f);
+    Step(30, kDt);
+    EXPECT_EQ(probe->heard, (std::vector<std::string>{"loop half", "swing starts"}));
+}

@@ -204,6 +204,201 @@ void ReadCondition(const AnimatorController& c, TransitionCondition& cond, const
     if (!flag && !rd.Get(j, "threshold", cond.threshold, true)) ok = false;
 }
 
+constexpr int kMaxTreeDepth = 8;  // trees in trees
+
+AnimationClipRef ReadClipPath(const Json& j, LoadContext& ctx) {
+    std::string path;
+    Reader rd(ctx);
+    if (!rd.Get(j, "clip", path)) return nullptr;
+    std::string error;
+    AnimationClipRef clip = AnimationAssets::LoadClip(path, error);
+    if (!clip) {
+        LoadContext::Scope s(ctx, "clip");
+        ctx.Error(error);
+    }
+    return clip;
+}
+
+// The float parameter a tree reads; -1 (and an error) for any other name.
+int BlendParameter(const AnimatorController& c, const Json& j, LoadContext& ctx) {
+    if (!j.is_string()) {
+        ctx.Error("expected the name of a float parameter, got " + j.dump());
+        return -1;
+    }
+    const std::string name = j.get<std::string>();
+    for (size_t i = 0; i < c.parameters.size(); ++i)
+        if (c.parameters[i].name == name) {
+            if (c.parameters[i].type == ParameterType::Float) return static_cast<int>(i);
+            ctx.Error("'" + name + "' is not a float parameter: a blend tree reads floats");
+            return -1;
+        }
+    ctx.Error("no parameter named '" + name + "'");
+    return -1;
+}
+
+std::shared_ptr<BlendTree> ReadBlendTree(const AnimatorController& c, const Json& j,
+                                         LoadContext& ctx, int depth,
+                                         std::vector<AnimationClipRef>& leaves) {
+    Reader rd(ctx);
+    if (!rd.Object(j)) return nullptr;
+    if (depth > kMaxTreeDepth) {
+        ctx.Error("blend trees nest deeper than " + std::to_string(kMaxTreeDepth) + " levels");
+        return nullptr;
+    }
+    auto tree = std::make_shared<BlendTree>();
+    bool ok = true;
+    std::string type;
+    if (!rd.Get(j, "type", type, true)) return nullptr;
+    static const std::pair<const char*, BlendTree::Type> kTypes[] = {
+        {"Simple1D", BlendTree::Type::Simple1D},
+        {"SimpleDirectional2D", BlendTree::Type::SimpleDirectional2D},
+        {"FreeformCartesian2D", BlendTree::Type::FreeformCartesian2D}};
+    auto known = std::find_if(std::begin(kTypes), std::end(kTypes),
+                              [&](const auto& k) { return type == k.first; });
+    if (known == std::end(kTypes)) {
+        LoadContext::Scope s(ctx, "type");
+        ctx.Error("'" + type +
+                  "' is not a blend tree (Simple1D, SimpleDirectional2D, FreeformCartesian2D)");
+        return nullptr;
+    }
+    tree->type = known->second;
+    const bool twoD = tree->type != BlendTree::Type::Simple1D;
+    if (!twoD) {
+        if (auto it = j.find("parameter"); it == j.end()) {
+            ctx.Error("'parameter' is missing");
+            ok = false;
+        } else {
+            LoadContext::Scope s(ctx, "parameter");
+            tree->parameterX = BlendParameter(c, *it, ctx);
+            ok &= tree->parameterX >= 0;
+        }
+    } else {
+        auto it = j.find("parameters");
+        if (it == j.end()) {
+            ctx.Error("'parameters' is missing");
+            ok = false;
+        } else {
+            LoadContext::Scope s(ctx, "parameters");
+            if (!it->is_array() || it->size() != 2) {
+                ctx.Error("expected two float parameters [x, y], got " + it->dump());
+                ok = false;
+            } else {
+                {
+                    LoadContext::Scope s0(ctx, size_t(0));
+                    tree->parameterX = BlendParameter(c, (*it)[0], ctx);
+                }
+                LoadContext::Scope s1(ctx, size_t(1));
+                tree->parameterY = BlendParameter(c, (*it)[1], ctx);
+                ok &= tree->parameterX >= 0 && tree->parameterY >= 0;
+            }
+        }
+    }
+    if (!rd.Array(j, "children") || j["children"].empty()) {
+        if (!j.contains("children") || j["children"].is_array())
+            ctx.Error("a blend tree has at least one child ('children')");
+        return nullptr;
+    }
+    LoadContext::Scope sc(ctx, "children");
+    const Json& children = j["children"];
+    struct Entry {
+        BlendTree::Child child;
+        float threshold = 0;
+        vec2 position{0};
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < children.size(); ++i) {
+        LoadContext::Scope si(ctx, i);
+        const Json& cj = children[i];
+        if (!rd.Object(cj)) {
+            ok = false;
+            continue;
+        }
+        Entry e;
+        const bool hasClip = cj.contains("clip"), hasTree = cj.contains("blendTree");
+        if (hasClip == hasTree) {
+            ctx.Error(hasClip ? "a child is a clip or a blend tree, not both"
+                              : "a child names a 'clip' or a 'blendTree'");
+            ok = false;
+        } else if (hasClip) {
+            e.child.clip = ReadClipPath(cj, ctx);
+            e.child.leaf = static_cast<int>(leaves.size());
+            leaves.push_back(e.child.clip);
+            ok &= e.child.clip != nullptr;
+        } else {
+            LoadContext::Scope st(ctx, "blendTree");
+            e.child.tree = ReadBlendTree(c, cj["blendTree"], ctx, depth + 1, leaves);
+            ok &= e.child.tree != nullptr;
+        }
+        if (!twoD) {
+            ok &= rd.Get(cj, "threshold", e.threshold, true);
+        } else if (rd.Get(cj, "position", e.position, true)) {
+            for (const Entry& other : entries)
+                if (other.position == e.position) {
+                    LoadContext::Scope sp(ctx, "position");
+                    ctx.Error("two children at the same position");
+                    ok = false;
+                }
+        } else {
+            ok = false;
+        }
+        entries.push_back(std::move(e));
+    }
+    if (!ok) return nullptr;
+    // One axis reads its children in threshold order, whatever order the file lists them in.
+    if (!twoD)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.threshold < b.threshold; });
+    int below = 0;
+    for (Entry& e : entries) {
+        if (e.child.tree) below = std::max(below, e.child.tree->scratchSize);
+        tree->thresholds.push_back(e.threshold);
+        tree->positions.push_back(e.position);
+        tree->children.push_back(std::move(e.child));
+    }
+    tree->scratchSize = static_cast<int>(tree->children.size()) + below;
+    return tree;
+}
+
+// A state's motion: a clip, a blend tree, or nothing.
+void ReadMotion(const AnimatorController& c, ControllerState& st, const Json& j, LoadContext& ctx) {
+    const bool hasTree = j.contains("blendTree");
+    if (hasTree && j.contains("clip")) {
+        ctx.Error("a state plays a 'clip' or a 'blendTree', not both");
+        return;
+    }
+    if (!hasTree) {
+        st.clip = ReadClipPath(j, ctx);
+        if (st.clip) st.leaves.push_back(st.clip);
+    } else {
+        LoadContext::Scope s(ctx, "blendTree");
+        st.tree = ReadBlendTree(c, j["blendTree"], ctx, 1, st.leaves);
+        if (!st.tree) st.leaves.clear();
+    }
+    // A state loops when everything it plays does, unless it says otherwise.
+    st.loop = !st.leaves.empty() &&
+              std::all_of(st.leaves.begin(), st.leaves.end(),
+                          [](const AnimationClipRef& clip) { return clip && clip->loop; });
+}
+
+// The layer's bones, and for every clip of every state where its curve of each bone is.
+void IndexBones(ControllerLayer& layer) {
+    for (const ControllerState& st : layer.states)
+        for (const AnimationClipRef& clip : st.leaves)
+            for (const AnimationClip::BoneCurve& curve : clip->bones)
+                if (std::find(layer.bones.begin(), layer.bones.end(), curve.bone) ==
+                    layer.bones.end())
+                    layer.bones.push_back(curve.bone);
+    for (ControllerState& st : layer.states) {
+        st.leafCurves.assign(st.leaves.size(), std::vector<int>(layer.bones.size(), -1));
+        for (size_t l = 0; l < st.leaves.size(); ++l) {
+            const auto& curves = st.leaves[l]->bones;
+            for (size_t b = 0; b < layer.bones.size(); ++b)
+                for (size_t k = 0; k < curves.size(); ++k)
+                    if (curves[k].bone == layer.bones[b]) st.leafCurves[l][b] = static_cast<int>(k);
+        }
+    }
+}
+
 int StateIndex(const ControllerLayer& layer, const Json& j, std::string_view key, bool allowAny,
                LoadContext& ctx) {
     std::string name;
@@ -244,17 +439,8 @@ void ReadLayer(const AnimatorController& c, ControllerLayer& layer, const Json& 
                 LoadContext::Scope sn(ctx, "name");
                 ctx.Error("a second state named '" + st.name + "'");
             }
-            std::string clipPath;
-            if (rd.Get(states[i], "clip", clipPath)) {
-                std::string error;
-                st.clip = AnimationAssets::LoadClip(clipPath, error);
-                if (!st.clip) {
-                    LoadContext::Scope sc(ctx, "clip");
-                    ctx.Error(error);
-                }
-            }
+            ReadMotion(c, st, states[i], ctx);
             rd.Get(states[i], "speed", st.speed);
-            st.loop = st.clip && st.clip->loop;
             rd.Get(states[i], "loop", st.loop);
             if (rd.Array(states[i], "hooks")) {
                 LoadContext::Scope sh(ctx, "hooks");
@@ -273,6 +459,7 @@ void ReadLayer(const AnimatorController& c, ControllerLayer& layer, const Json& 
             }
             layer.states.push_back(std::move(st));
         }
+        IndexBones(layer);
     }
     if (auto it = j.find("defaultState"); it != j.end()) {
         const int d = StateIndex(layer, j, "defaultState", false, ctx);
@@ -467,6 +654,21 @@ quat AnimationClip::Sample(const std::vector<RotationKey>& keys, float t) {
         }
     }
     return keys.back().rotation;
+}
+
+void ControllerState::LeafWeights(const float* params, float* out, float* scratch) const {
+    std::fill(out, out + leaves.size(), 0.0f);
+    if (tree)
+        tree->LeafWeights(params, 1, out, scratch);
+    else if (!leaves.empty())
+        out[0] = 1;
+}
+
+float ControllerState::Length(const float* weights) const {
+    if (leaves.empty()) return 1;
+    float length = 0;
+    for (size_t i = 0; i < leaves.size(); ++i) length += weights[i] * leaves[i]->length;
+    return length > 0 ? length : leaves[0]->length;
 }
 
 int ControllerLayer::FindState(std::string_view n) const {

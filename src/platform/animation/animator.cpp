@@ -12,15 +12,24 @@
 #include "platform/reflect/registry.h"
 
 struct Animator::LayerRun {
+    struct Bone {
+        Ref<Transform> transform;
+        quat rest = math::kIdentity;  // its local rotation when first found: the pose of no clip
+    };
     int current = 0;
     float time = 0;  // normalized, counting passes
     int next = -1;   // the state faded to, -1 when not cross-fading
     float nextTime = 0;
     float fadeElapsed = 0, fadeDuration = 0;
-    bool entered = false;  // the current state's hooks heard OnStateEnter
+    bool entered = false;       // the current state's hooks heard OnStateEnter
+    bool sourceExited = false;  // ...and OnStateExit already: it is fading into itself
     bool hasRequest = false;
     Request request;
     std::vector<std::vector<std::unique_ptr<StateHook>>> hooks;  // per state
+    std::vector<float> currentWeights, nextWeights;              // of the states' leaves
+    std::vector<Bone> bones;                                     // the layer's, by index
+    int missingBones = 0;
+    int rebindIn = 0;  // frames until missing bones are looked for again
     float weight() const {
         return fadeDuration > 0 ? math::Clamp01(fadeElapsed / fadeDuration) : 1.0f;
     }
@@ -29,6 +38,9 @@ struct Animator::LayerRun {
 struct Animator::Runtime {
     AnimatorControllerRef controller;
     std::vector<LayerRun> layers;
+    std::vector<int> paramSlots;     // controller parameter -> index in params_
+    std::vector<float> paramValues;  // by controller parameter, refreshed before weighing
+    std::vector<float> scratch, weights;
 };
 
 namespace {
@@ -45,8 +57,31 @@ bool ExitTimeReached(const ControllerState& s, float exitTime, float from, float
     return to >= exitTime;
 }
 
-vec3 RootOffset(const ControllerState& s, float t) {
-    return s.clip ? s.clip->RootOffset(t, s.loop) : vec3(0);
+// The root travel of a state between two normalized times, its clips mixed by weight.
+vec3 RootDelta(const ControllerState& s, const std::vector<float>& weights, float from, float to) {
+    vec3 d(0);
+    for (size_t i = 0; i < s.leaves.size(); ++i)
+        if (weights[i] > 0)
+            d += weights[i] *
+                 (s.leaves[i]->RootOffset(to, s.loop) - s.leaves[i]->RootOffset(from, s.loop));
+    return d;
+}
+
+// A state's rotation of the layer's bone `bone` at pass time `t`: its clips mixed by weight, a
+// clip without a curve for the bone holding `base`.
+quat BonePose(const ControllerState& s, const std::vector<float>& weights, int bone, float t,
+              quat base) {
+    quat q = base;
+    float total = 0;
+    for (size_t i = 0; i < s.leaves.size(); ++i) {
+        const float w = weights[i];
+        if (w <= 0) continue;
+        const int curve = s.leafCurves[i][bone];
+        const quat r = curve >= 0 ? AnimationClip::Sample(s.leaves[i]->bones[curve].keys, t) : base;
+        total += w;
+        q = total == w ? r : math::Slerp(q, r, w / total);
+    }
+    return q;
 }
 
 }  // namespace
@@ -82,10 +117,19 @@ bool Animator::EnsureRuntime() {
     for (const ControllerParameter& p : controller->parameters) {
         const Kind kind = kKinds[static_cast<int>(p.type)];
         if (!Find(p.name, kind)) params_.push_back({p.name, kind, p.defaultValue});
+        run->paramSlots.push_back(static_cast<int>(Find(p.name, kind) - params_.data()));
     }
+    run->paramValues.resize(controller->parameters.size());
+    size_t leaves = 1, scratch = 0;
     for (const ControllerLayer& cl : controller->layers) {
         LayerRun& l = run->layers.emplace_back();
         l.current = cl.defaultState;
+        l.bones.resize(cl.bones.size());
+        l.missingBones = static_cast<int>(cl.bones.size());
+        for (const ControllerState& st : cl.states) {
+            leaves = std::max(leaves, st.leaves.size());
+            scratch = std::max(scratch, static_cast<size_t>(st.scratchSize()));
+        }
         l.hooks.resize(cl.states.size());
         for (size_t s = 0; s < cl.states.size(); ++s)
             for (const HookSpec& spec : cl.states[s].hooks) {
@@ -94,8 +138,27 @@ bool Animator::EnsureRuntime() {
                     l.hooks[s].push_back(std::move(h));
             }
     }
+    for (LayerRun& l : run->layers) {
+        l.currentWeights.assign(leaves, 0.0f);
+        l.nextWeights.assign(leaves, 0.0f);
+    }
+    run->scratch.assign(scratch, 0.0f);
+    run->weights.assign(leaves, 0.0f);
     run_ = std::move(run);
     return true;
+}
+
+void Animator::Weigh(int index, int state, std::vector<float>& out) {
+    Runtime& r = *run_;
+    for (size_t i = 0; i < r.paramSlots.size(); ++i)
+        r.paramValues[i] = params_[r.paramSlots[i]].number;
+    r.controller->layers[index].states[state].LeafWeights(r.paramValues.data(), out.data(),
+                                                          r.scratch.data());
+}
+
+float Animator::StateLength(int index, int state) {
+    Weigh(index, state, run_->weights);
+    return run_->controller->layers[index].states[state].Length(run_->weights.data());
 }
 
 const Animator::LayerRun* Animator::Layer(int layer) const {
@@ -138,7 +201,7 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 }
 void Animator::CrossFade(std::string_view state, float normalizedDuration, int layer) {
     const LayerRun* l = (EnsureRuntime(), Layer(layer));
-    const float length = l ? run_->controller->layers[layer].states[l->current].length() : 1.0f;
+    const float length = l ? StateLength(layer, l->current) : 1.0f;
     Queue(state, layer, normalizedDuration * length, 0);
 }
 void Animator::CrossFadeInFixedTime(std::string_view state, float seconds, int layer) {
@@ -182,22 +245,34 @@ void Animator::Switch(int index, const Request& r) {
     LayerRun& l = run_->layers[index];
     if (r.seconds <= 0) {
         if (l.next >= 0) CallHooks(index, l.next, l.nextTime, &StateHook::OnStateExit);
-        if (l.entered) CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
+        if (l.entered && !l.sourceExited)
+            CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
         l.current = r.state;
         l.time = r.normalizedTime;
         l.next = -1;
         l.entered = true;
+        l.sourceExited = false;
         CallHooks(index, l.current, l.time, &StateHook::OnStateEnter);
         return;
     }
     if (l.next >= 0) {
+        // Asked again for the state it is already fading to (every frame, say): the fade goes on.
+        if (r.state == l.next) return;
         // A fade interrupted by another: the state being faded to becomes the source.
-        CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
+        if (!l.sourceExited) CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
         l.current = l.next;
         l.time = l.nextTime;
+        l.currentWeights.swap(l.nextWeights);
+        l.sourceExited = false;
     } else if (!l.entered) {
         l.entered = true;
         CallHooks(index, l.current, l.time, &StateHook::OnStateEnter);
+    }
+    if (r.state == l.current) {
+        // Fading into itself (a second hit replays the hit reaction): the hooks hear the old
+        // visit end before the new one starts, and nothing more of the old one.
+        CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
+        l.sourceExited = true;
     }
     l.next = r.state;
     l.nextTime = r.normalizedTime;
@@ -221,32 +296,34 @@ void Animator::AdvanceLayer(int index, float dt) {
         CallHooks(index, l.current, l.time, &StateHook::OnStateEnter);
     }
     const float step = dt * speed;
-    auto advance = [&](int s, float t) {
+    Weigh(index, l.current, l.currentWeights);
+    if (l.next >= 0) Weigh(index, l.next, l.nextWeights);
+    auto advance = [&](int s, const std::vector<float>& w, float t) {
         const ControllerState& st = cl.states[s];
-        return std::max(0.0f, t + step * st.speed / st.length());
+        return std::max(0.0f, t + step * st.speed / st.Length(w.data()));
     };
 
     const float prev = l.time;
-    l.time = advance(l.current, prev);
-    FireEvents(cl.states[l.current], prev, l.time);
+    l.time = advance(l.current, l.currentWeights, prev);
+    FireEvents(cl.states[l.current], l.currentWeights, prev, l.time);
     const float nextPrev = l.nextTime;
     if (l.next >= 0) {
-        l.nextTime = advance(l.next, nextPrev);
-        FireEvents(cl.states[l.next], nextPrev, l.nextTime);
+        l.nextTime = advance(l.next, l.nextWeights, nextPrev);
+        FireEvents(cl.states[l.next], l.nextWeights, nextPrev, l.nextTime);
         l.fadeElapsed += std::abs(step);
     }
 
     if (index == 0) {
-        vec3 d = RootOffset(cl.states[l.current], l.time) - RootOffset(cl.states[l.current], prev);
-        if (l.next >= 0) {
-            const vec3 n =
-                RootOffset(cl.states[l.next], l.nextTime) - RootOffset(cl.states[l.next], nextPrev);
-            d = glm::mix(d, n, l.weight());
-        }
+        vec3 d = RootDelta(cl.states[l.current], l.currentWeights, prev, l.time);
+        if (l.next >= 0)
+            d = glm::mix(d, RootDelta(cl.states[l.next], l.nextWeights, nextPrev, l.nextTime),
+                         l.weight());
         MoveRoot(d);
     }
-    CallHooks(index, l.current, l.time, &StateHook::OnStateUpdate);
-    CallHooks(index, l.current, l.time, &StateHook::OnStateMove);
+    if (!l.sourceExited) {
+        CallHooks(index, l.current, l.time, &StateHook::OnStateUpdate);
+        CallHooks(index, l.current, l.time, &StateHook::OnStateMove);
+    }
     if (l.next >= 0) {
         CallHooks(index, l.next, l.nextTime, &StateHook::OnStateUpdate);
         CallHooks(index, l.next, l.nextTime, &StateHook::OnStateMove);
@@ -254,9 +331,11 @@ void Animator::AdvanceLayer(int index, float dt) {
 
     float from = prev;
     if (l.next >= 0 && l.fadeElapsed >= l.fadeDuration) {
-        CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
+        if (!l.sourceExited) CallHooks(index, l.current, l.time, &StateHook::OnStateExit);
         l.current = l.next;
         l.time = l.nextTime;
+        l.currentWeights.swap(l.nextWeights);
+        l.sourceExited = false;
         from = nextPrev;
         l.next = -1;
     }
@@ -282,7 +361,7 @@ void Animator::AdvanceLayer(int index, float dt) {
         l.hasRequest = false;
         Switch(index, l.request);
     }
-    PoseBones(l, index);
+    PoseBones(index);
 }
 
 bool Animator::ConditionsHold(const StateTransition& t) const {
@@ -336,16 +415,24 @@ void Animator::ConsumeTriggers(const StateTransition& t) {
     }
 }
 
-void Animator::FireEvents(const ControllerState& s, float from, float to) {
-    if (!s.clip || s.clip->events.empty() || !(to > from)) return;
-    std::vector<Ref<Component>> receivers;
+void Animator::FireEvents(const ControllerState& s, const std::vector<float>& weights, float from,
+                          float to) {
+    if (s.leaves.empty() || !(to > from)) return;
+    // A blend tree's events come from its heaviest clip alone: one footstep, not one per clip.
+    size_t heaviest = 0;
+    for (size_t i = 1; i < s.leaves.size(); ++i)
+        if (weights[i] > weights[heaviest]) heaviest = i;
+    const AnimationClip& clip = *s.leaves[heaviest];
+    if (clip.events.empty()) return;
+    std::vector<Ref<Component>>& receivers = receivers_;
+    receivers.clear();
     auto call = [&](const AnimationEvent& e) {
         if (receivers.empty())
             for (auto& c : gameObject().components()) receivers.emplace_back(c.get());
         for (auto& r : receivers)
             if (Component* c = r.get()) CallOperation(*c, e.function, e.arg);
     };
-    for (const AnimationEvent& e : s.clip->events) {
+    for (const AnimationEvent& e : clip.events) {
         if (!s.loop) {
             if (e.time >= from && e.time < to) call(e);
             continue;
@@ -360,8 +447,9 @@ void Animator::FireEvents(const ControllerState& s, float from, float to) {
 void Animator::CallHooks(int index, int state, float time,
                          void (StateHook::*fn)(Animator&, const AnimatorStateInfo&)) {
     const LayerRun& l = run_->layers[index];
+    if (l.hooks[state].empty()) return;
     const ControllerState& s = run_->controller->layers[index].states[state];
-    const AnimatorStateInfo info{s.name, time, s.length(), index};
+    const AnimatorStateInfo info{s.name, time, StateLength(index, state), index};
     for (auto& h : l.hooks[state]) (h.get()->*fn)(*this, info);
 }
 
@@ -373,7 +461,8 @@ void Animator::MoveRoot(vec3 localDelta) {
         glm::dot(f, f) > 1e-8f ? math::LookRotation(glm::normalize(f)) : math::kIdentity;
     const vec3 d = heading * localDelta;
     deltaPosition_ = d;
-    std::vector<IAnimatorMoveHandler*> handlers;
+    std::vector<IAnimatorMoveHandler*>& handlers = moveHandlers_;
+    handlers.clear();
     gameObject().GetComponents(handlers);
     bool handled = false;
     for (IAnimatorMoveHandler* h : handlers) {
@@ -385,22 +474,60 @@ void Animator::MoveRoot(vec3 localDelta) {
     if (!handled && applyRootMotion && d != vec3(0)) transform().Translate(d);
 }
 
-void Animator::PoseBones(const LayerRun& l, int index) {
+// Finds the layer's bones under the animator's object, remembering each one's rest rotation.
+void Animator::BindBones(int index) {
+    LayerRun& l = run_->layers[index];
+    const std::vector<std::string>& names = run_->controller->layers[index].bones;
+    l.missingBones = 0;
+    for (auto& b : l.bones)
+        if (!b.transform.get()) ++l.missingBones;
+    if (l.missingBones == 0) return;
+    walk_.assign(transform().children().rbegin(), transform().children().rend());
+    while (!walk_.empty() && l.missingBones > 0) {
+        Transform* t = walk_.back();
+        walk_.pop_back();
+        for (size_t b = 0; b < names.size(); ++b)
+            if (!l.bones[b].transform.get() && t->gameObject().name == names[b]) {
+                l.bones[b] = {Ref<Transform>(t, &t->gameObject()), t->localRotation()};
+                --l.missingBones;
+                break;
+            }
+        walk_.insert(walk_.end(), t->children().rbegin(), t->children().rend());
+    }
+}
+
+void Animator::PoseBones(int index) {
+    LayerRun& l = run_->layers[index];
     const ControllerLayer& cl = run_->controller->layers[index];
+    if (l.bones.empty()) return;
+    // A model without some bone (or one given later) is searched again twice a second at most.
+    if (l.rebindIn > 0) --l.rebindIn;
+    if (l.rebindIn == 0) {
+        BindBones(index);
+        if (l.missingBones > 0) l.rebindIn = 30;
+    }
+    Weigh(index, l.current, l.currentWeights);
     const ControllerState& cur = cl.states[l.current];
-    if (cur.clip)
-        for (const AnimationClip::BoneCurve& curve : cur.clip->bones)
-            if (Transform* b = GetBoneTransform(curve.bone))
-                b->SetLocalRotation(AnimationClip::Sample(curve.keys, PassTime(cur, l.time)));
-    if (l.next < 0) return;
-    const ControllerState& next = cl.states[l.next];
-    if (!next.clip) return;
+    const float curTime = PassTime(cur, l.time);
+    const ControllerState* next = l.next >= 0 ? &cl.states[l.next] : nullptr;
+    if (next) Weigh(index, l.next, l.nextWeights);
+    const float nextTime = next ? PassTime(*next, l.nextTime) : 0.0f;
     const float w = l.weight();
-    for (const AnimationClip::BoneCurve& curve : next.clip->bones)
-        if (Transform* b = GetBoneTransform(curve.bone))
-            b->SetLocalRotation(
-                math::Slerp(b->localRotation(),
-                            AnimationClip::Sample(curve.keys, PassTime(next, l.nextTime)), w));
+    for (size_t b = 0; b < l.bones.size(); ++b) {
+        Transform* t = l.bones[b].transform.get();
+        if (!t) {
+            if (l.missingBones == 0) l.missingBones = 1, l.rebindIn = 1;  // destroyed meanwhile
+            continue;
+        }
+        // The base layer puts bones its state leaves alone at rest; a later layer keeps what the
+        // layers below it posed.
+        const quat base = index == 0 ? l.bones[b].rest : t->localRotation();
+        quat q = BonePose(cur, l.currentWeights, static_cast<int>(b), curTime, base);
+        if (next)
+            q = math::Slerp(q, BonePose(*next, l.nextWeights, static_cast<int>(b), nextTime, base),
+                            w);
+        t->SetLocalRotation(q);
+    }
 }
 
 Transform* Animator::GetBoneTransform(std::string_view bone) {

@@ -110,10 +110,15 @@ class Animator : public Component {
     void Switch(int index, const Request& r);
     bool ConditionsHold(const StateTransition& t) const;
     void ConsumeTriggers(const StateTransition& t);
-    void FireEvents(const ControllerState& s, float from, float to);
+    // The leaf weights of a state at the parameters' present values.
+    void Weigh(int index, int state, std::vector<float>& out);
+    float StateLength(int index, int state);
+    void FireEvents(const ControllerState& s, const std::vector<float>& weights, float from,
+                    float to);
     void CallHooks(int index, int state, float time,
                    void (StateHook::*fn)(Animator&, const AnimatorStateInfo&));
-    void PoseBones(const LayerRun& l, int index);
+    void BindBones(int index);
+    void PoseBones(int index);
     void MoveRoot(vec3 localDelta);
     void Queue(std::string_view state, int layer, float seconds, float normalizedTime);
     void Perform(int index, const Request& r);
@@ -123,4 +128,8 @@ class Animator : public Component {
     bool advancing_ = false;
     vec3 deltaPosition_{0};
     std::unordered_map<std::string, Ref<Transform>> bones_;
+    // Scratch lists kept between frames so the animation phase allocates nothing.
+    std::vector<Ref<Component>> receivers_;
+    std::vector<IAnimatorMoveHandler*> moveHandlers_;
+    std::vector<Transform*> walk_;
 };

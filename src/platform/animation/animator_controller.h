@@ -1,6 +1,6 @@
 // An animator controller asset (a JSON file under content/): parameters with defaults, and layers
-// of states (a clip, a speed, looping, state hooks) joined by transitions on parameter conditions
-// and exit times.
+// of states (a clip or a blend tree, a speed, looping, state hooks) joined by transitions on
+// parameter conditions and exit times. A state plays "clip" or "blendTree" (see blend_tree.h).
 //
 //   {"parameters": [{"name": "Walk", "type": "float", "default": 0}],
 //    "layers": [{"name": "Base", "defaultState": "Idle",
@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/animation_clip.h"
+#include "platform/animation/blend_tree.h"
 
 enum class ParameterType { Bool, Float, Int, Trigger };
 enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
@@ -50,11 +51,22 @@ struct HookSpec {
 
 struct ControllerState {
     std::string name;
-    AnimationClipRef clip;  // may be null: a state with no motion lasts one second
+    AnimationClipRef clip;                  // a clip state's clip, or
+    std::shared_ptr<const BlendTree> tree;  // a blend tree; neither: no motion, one second long
+    // The clips the state plays: its clip alone, or every clip of its tree (depth first).
+    std::vector<AnimationClipRef> leaves;
+    // Per leaf, the index of its curve for each of the layer's bones (-1: the clip leaves it).
+    std::vector<std::vector<int>> leafCurves;
     float speed = 1;
     bool loop = false;
     std::vector<HookSpec> hooks;
-    float length() const { return clip ? clip->length : 1.0f; }
+
+    // The weights of the leaves at the given parameter values (one per controller parameter);
+    // `scratch` holds at least scratchSize() floats.
+    void LeafWeights(const float* params, float* out, float* scratch) const;
+    int scratchSize() const { return tree ? tree->scratchSize : 0; }
+    // Seconds of one pass: the leaves' lengths by weight; a state without motion lasts 1 s.
+    float Length(const float* weights) const;
 };
 
 struct ControllerLayer {
@@ -62,6 +74,7 @@ struct ControllerLayer {
     std::vector<ControllerState> states;
     std::vector<StateTransition> transitions;
     int defaultState = 0;
+    std::vector<std::string> bones;  // every bone some state of the layer animates
     int FindState(std::string_view name) const;
 };
 
