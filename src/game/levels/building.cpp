@@ -1,0 +1,92 @@
+// Building hits, collapse, the shared countdown, tremble and sinking.
+#include "game/levels/building.h"
+
+#include <cmath>
+
+#include "game/camera/camera_manager.h"
+#include "game/combat/shader_effect.h"
+#include "game/core/activity_manager.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/render/particle_system.h"
+#include "platform/ui/widgets.h"
+
+void building::Start() {
+    pivot = transform().position();
+    xAxis *= 0.5f;
+    // Three quarters of a period: the tremble then starts exactly at the pivot.
+    timeSinceStart = timePeriod * 3 * 0.25f;
+    m_Effect = Ref<ShaderEffect>(GetComponentInChildren<ShaderEffect>());
+}
+
+void building::Damage(const HitData& Data) {
+    if (BuildingDestroyed || Recovering) return;
+    Health -= static_cast<int>(Data.Damage);  // truncated toward zero: 0.9 removes nothing
+    BuildingDestroyed = Health <= 0;
+    if (BuildingDestroyed) Collapse();
+    if (CameraManager* cam = CameraManager::Instance()) cam->Shake();
+    if (ShaderEffect* fx = m_Effect.get()) fx->DamageEffect();
+    StartSequence(Vibration());
+    StartSequence(RecoverTime(Data.RecoverTime));
+}
+
+void building::Collapse() {
+    if (AudioSource* a = AudioSources.get()) a->PlayOneShot(BuildingFaling);
+    if (ParticleSystem* dust = DustPar.get()) {
+        const vec3 p = transform().position();
+        // Absolute heights: the dust stays at street level whatever the building's size.
+        for (float height : {1.0f, 3.0f}) {
+            SceneObject* copy =
+                world().Instantiate(dust->gameObject(), {p.x, height, p.z}, math::kIdentity);
+            if (!copy) continue;
+            copy->SetActive(true);
+            if (auto* ps = copy->GetComponent<ParticleSystem>()) ps->Play();
+            world().Destroy(*copy, 9);
+        }
+    }
+    --BuildingsHealth;
+    ActivityManager* activities = ActivityManager::Instance();
+    if (Image* img = activities ? activities->BuildingHealthImg.get() : nullptr)
+        img->SetFillAmount(img->fillAmount - 0.1f);
+    Log::Info("Building '{}' collapsed, {} left", gameObject().name, std::max(BuildingsHealth, 0));
+    if (BuildingsHealth <= 0) {
+        BuildingsHealth = 10;
+        Invoke("LevelComplete", 8);
+    }
+}
+
+TimedSequence building::Vibration() {
+    buildingVibrate = true;
+    if (AudioSource* a = AudioSources.get()) a->PlayOneShot(BuildingHit);
+    co_await Wait(0.5f);
+    buildingVibrate = false;
+}
+
+TimedSequence building::RecoverTime(float recoveryTime) {
+    Recovering = true;
+    co_await Wait(recoveryTime);
+    Recovering = false;
+}
+
+void building::LevelComplete() {
+    Log::Info("Building '{}' completes the level", gameObject().name);
+    LevelCompleteEvent.Invoke();
+}
+
+void building::Update() {
+    const float dt = Time::deltaTime();
+    if (buildingVibrate) {
+        Transform& t = transform();
+        const vec3 p = t.position();
+        const float swing = std::sin(2 * math::kPi * timeSinceStart / timePeriod);
+        t.SetPosition({pivot.x + xAxis + xAxis * swing, p.y, p.z});
+        timeSinceStart += dt;
+    }
+    if (BuildingDestroyed) {
+        buildingVibrate = true;
+        transform().Translate(-transform().up() * dt);  // sinks 1 m per second, trembling
+    }
+}

@@ -1,0 +1,204 @@
+// Buildings: hits with truncated damage, the recover time, tremble and sinking, the collapse with
+// its dust, the class-wide countdown across buildings and its HUD image; and the rooftop attack.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/levels/building.h"
+#include "game/levels/building_companions.h"
+#include "platform/animation/animator.h"
+#include "platform/reflect/registry.h"
+#include "platform/render/particle_system.h"
+#include "platform/ui/widgets.h"
+#include "support/test_world.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct CompletionProbe : Component {
+    int completions = 0;
+    void Done() { ++completions; }
+};
+
+HitData Hit(float damage, float recover = 0.4f) {
+    HitData h;
+    h.Damage = damage;
+    h.RecoverTime = recover;
+    return h;
+}
+
+class BuildingTest : public TestWorld {
+  protected:
+    BuildingTest() {
+        Registry::Global()
+            .Component<CompletionProbe>("LevelsTestProbe")
+            .Operation("Done", &CompletionProbe::Done);
+        building::BuildingsHealth = 10;  // the count lives as long as the process
+    }
+    ~BuildingTest() override { building::BuildingsHealth = 10; }
+
+    building& Make(const std::string& name, vec3 position) {
+        SceneObject& o = world.CreateObject(name);
+        o.transform().SetPosition(position);
+        return *o.AddComponent<building>();
+    }
+};
+
+TEST_F(BuildingTest, HitsRemoveTruncatedDamageAndAlwaysTrembleAndRecover) {
+    struct Case {
+        float damage;
+        int health;
+        bool destroyed;
+    };
+    const Case cases[] = {
+        {0.9f, 100, false}, {99.99f, 1, false}, {100, 0, true}, {250, -150, true}};
+    for (const Case& c : cases) {
+        building& b = Make("Tower", {0, 0, 0});
+        Step(1);
+        b.Damage(Hit(c.damage));
+        EXPECT_EQ(b.Health, c.health) << c.damage;
+        EXPECT_EQ(b.BuildingDestroyed, c.destroyed) << c.damage;
+        EXPECT_TRUE(b.buildingVibrate) << c.damage;
+        EXPECT_TRUE(b.Recovering) << c.damage;
+        world.DestroyNow(b.gameObject());
+    }
+    EXPECT_EQ(building::BuildingsHealth, 8);
+}
+
+TEST_F(BuildingTest, HitsDuringTheRecoverTimeChangeNothing) {
+    building& b = Make("Tower", {0, 0, 0});
+    Step(1);
+    b.Damage(Hit(10, 0.4f));
+    StepSeconds(0.2f);
+    b.Damage(Hit(50, 5));  // ignored: neither health nor a longer recovery
+    EXPECT_EQ(b.Health, 90);
+    StepSeconds(0.25f);
+    EXPECT_FALSE(b.Recovering);
+    EXPECT_TRUE(b.buildingVibrate) << "the tremble lasts half a second";
+    StepSeconds(0.1f);
+    EXPECT_FALSE(b.buildingVibrate);
+    b.Damage(Hit(50));
+    EXPECT_EQ(b.Health, 40);
+}
+
+TEST_F(BuildingTest, TrembleSwingsFromThePivotAndACollapsedBuildingSinks) {
+    building& b = Make("Tower", {5, 0, 2});
+    Step(1);
+    b.Damage(Hit(1));
+    Step(1);
+    EXPECT_NEAR(b.transform().position().x, 5, 1e-5f) << "the tremble starts at the pivot";
+    float lo = 5, hi = 5;
+    for (int i = 0; i < 25; ++i) {
+        Step(1);
+        lo = std::min(lo, b.transform().position().x);
+        hi = std::max(hi, b.transform().position().x);
+    }
+    EXPECT_GE(lo, 5 - 1e-4f);
+    EXPECT_NEAR(hi, 5.08f, 0.01f) << "twice the halved width";
+    EXPECT_NEAR(b.transform().position().z, 2, 1e-6f);
+
+    StepSeconds(0.5f);
+    b.Damage(Hit(200));
+    StepSeconds(2);
+    EXPECT_NEAR(b.transform().position().y, -2, 0.05f) << "1 m per second, for good";
+    EXPECT_TRUE(b.buildingVibrate);
+    b.Damage(Hit(5));
+    EXPECT_EQ(b.Health, -101) << "a fallen building takes no more hits";
+}
+
+// Eleven buildings in one scene, wired as the city is: the tenth to fall completes the level 8 s
+// later, and the counter starts over at once for the eleventh.
+TEST_F(BuildingTest, TenCollapsesCompleteTheLevelAndTheCountStartsOver) {
+    std::string objects = R"(
+      {"id": "Probe", "components": [{"type": "LevelsTestProbe"}]},
+      {"id": "Hud", "components": [{"type": "Image", "fillAmount": 1}]},
+      {"id": "Activities", "components": [{"type": "ActivityManager",
+          "BuildingHealthImg": "#Hud:Image"}]},
+      {"id": "Dust", "active": false, "components": [{"type": "ParticleSystem",
+          "playOnAwake": false}]})";
+    for (int i = 0; i < 11; ++i)
+        objects += R"(, {"id": "B)" + std::to_string(i) + R"(", "position": [)" +
+                   std::to_string(i * 20) + R"(, 0, 7], "components": [{"type": "building",
+          "DustPar": "#Dust:ParticleSystem",
+          "LevelCompleteEvent": [{"target": "#Probe:LevelsTestProbe", "call": "Done"}]}]})";
+    const LoadResult r = LoadSceneString(R"({"name": "City", "objects": [)" + objects + "]}");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    Step(1);
+    auto* probe = world.Find("Probe")->GetComponent<CompletionProbe>();
+    auto* hud = world.Find("Hud")->GetComponent<Image>();
+    auto tower = [&](int i) {
+        return world.Find("B" + std::to_string(i))->GetComponent<building>();
+    };
+
+    for (int i = 0; i < 3; ++i) tower(i)->Damage(Hit(100));
+    EXPECT_NEAR(hud->fillAmount, 0.7f, 1e-5f);
+    EXPECT_TRUE(log.Has("Building 'B2' collapsed, 7 left"));
+    for (int i = 3; i < 10; ++i) tower(i)->Damage(Hit(100));
+    EXPECT_TRUE(log.Has("Building 'B9' collapsed, 0 left"));
+    EXPECT_EQ(building::BuildingsHealth, 10);
+    StepSeconds(4);
+    tower(10)->Damage(Hit(100));
+    EXPECT_EQ(building::BuildingsHealth, 9) << "a new count of ten";
+    EXPECT_NEAR(hud->fillAmount, 0, 1e-5f) << "lowered, never raised";
+    StepSeconds(3.9f);
+    EXPECT_EQ(probe->completions, 0);
+    StepSeconds(0.2f);
+    EXPECT_EQ(probe->completions, 1) << "8 s after the tenth fell, once";
+    StepSeconds(10);
+    EXPECT_EQ(probe->completions, 1);
+}
+
+TEST_F(BuildingTest, CollapseThrowsUpDustAtStreetLevelForNineSeconds) {
+    const LoadResult r = LoadSceneString(R"({"name": "City", "objects": [
+      {"id": "Dust", "active": false, "components": [{"type": "ParticleSystem",
+          "playOnAwake": false}]},
+      {"id": "Tower", "position": [30, 12, -4], "components": [{"type": "building",
+          "DustPar": "#Dust:ParticleSystem"}]}]})");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    Step(1);
+    world.Find("Tower")->GetComponent<building>()->Damage(Hit(100));
+    // The copies are awake and playing; the template stays inactive where it is.
+    auto copies = [&](bool mustPlay) {
+        std::vector<ParticleSystem*> active;
+        world.FindAll(active);
+        std::vector<vec3> at;
+        for (ParticleSystem* p : active)
+            if (!mustPlay || p->isPlaying()) at.push_back(p->transform().position());
+        return at;
+    };
+    Step(1);
+    const std::vector<vec3> dust = copies(true);
+    ASSERT_EQ(dust.size(), 2u);
+    EXPECT_EQ(dust[0], vec3(30, 1, -4));
+    EXPECT_EQ(dust[1], vec3(30, 3, -4));
+    StepSeconds(8.8f);
+    EXPECT_EQ(copies(false).size(), 2u);
+    StepSeconds(0.3f);
+    EXPECT_TRUE(copies(false).empty());
+    std::vector<ParticleSystem*> left;
+    world.FindAll(left, true);
+    EXPECT_EQ(left.size(), 1u) << "only the template stays";
+}
+
+TEST_F(BuildingTest, AttackJetDoesNotRestartARunningAttack) {
+    std::string error;
+    AnimatorControllerRef c = AnimationAssets::ParseController(
+        R"({"parameters": [{"name": "IsAttacking", "type": "bool"}],
+            "layers": [{"states": [{"name": "Idle", "loop": true}, {"name": "BuildingAttack"}]}]})",
+        "animation/roof.controller.json", error);
+    ASSERT_TRUE(c) << error;
+    for (bool attacking : {true, false}) {
+        SceneObject& o = world.CreateObject("Roof");
+        auto* anim = o.AddComponent<Animator>();
+        anim->SetController(c);
+        auto* roof = o.AddComponent<BuildingAttack>();
+        Step(1);
+        anim->SetBool("IsAttacking", attacking);
+        ASSERT_TRUE(CallOperation(*roof, "AttackJet"));
+        EXPECT_EQ(anim->GetNextStateName(), attacking ? "" : "BuildingAttack");
+        world.DestroyNow(o);
+    }
+}
+
+}  // namespace
