@@ -1,0 +1,21 @@
+// The camera a scene is seen through: lens settings on a scene object whose transform is the eye.
+// The camera brain writes its pose and field of view; the renderer reads them.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+class Camera : public Component {
+  public:
+    float fieldOfView = 60;      // vertical, degrees
+    float nearClipPlane = 0.3f;  // metres
+    float farClipPlane = 1000;   // metres
+
+    // The first active camera on an object tagged "MainCamera", else the first active camera;
+    // nullptr when the loaded scenes have none.
+    static Camera* main();
+
+    // View and projection for a left-handed, y-up, z-forward eye (the scene's own convention).
+    mat4 ViewMatrix() const;
+    mat4 ProjectionMatrix(float aspect) const;
+};
