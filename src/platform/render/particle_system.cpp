@@ -9,21 +9,23 @@
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace {
 constexpr float kGravity = 9.81f;
 }
 
 void ParticleSystem::Play() {
-    playing_ = true;
-    elapsed_ = 0;
+    sim_.playing = true;
+    sim_.stopActionDue = stopAction != ParticleSystemStopAction::None;
+    sim_.elapsed = 0;
     sim_.emitDebt = 0;
     if (burstCount > 0) Emit(burstCount);
 }
 
 void ParticleSystem::Stop() {
-    playing_ = false;
-    elapsed_ = 0;
+    sim_.playing = false;
+    sim_.elapsed = 0;
     sim_.particles.clear();
 }
 
@@ -34,6 +36,7 @@ void ParticleSystem::OnEnable() {
 // A deactivated effect leaves nothing behind; reactivating starts afresh (or not at all).
 void ParticleSystem::OnDisable() {
     Stop();
+    sim_.stopActionDue = false;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -72,6 +75,14 @@ void ParticleSystem::EmitOne(const EmitParams* p) {
     q.lifetime = life > 0 ? life : 1e-4f;
 }
 
+void ParticleSystem::RunStopAction() {
+    sim_.stopActionDue = false;
+    if (stopAction == ParticleSystemStopAction::Disable)
+        gameObject().SetActive(false);
+    else if (stopAction == ParticleSystemStopAction::Destroy)
+        world().Destroy(gameObject());
+}
+
 void ParticleSystem::Simulate(float dt) {
     auto& list = sim_.particles;
     const vec3 gravity(0, -kGravity * gravityModifier, 0);
@@ -94,23 +105,26 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::Update() {
     const float dt = Time::deltaTime();
     if (!sim_.particles.empty()) Simulate(dt);
-    if (!playing_) return;
+    if (!sim_.playing) {
+        if (sim_.stopActionDue && sim_.particles.empty()) RunStopAction();
+        return;
+    }
     // Emission over the part of this frame that lies inside the run.
-    const float before = elapsed_;
-    elapsed_ += dt;
-    const float inside = loop ? dt : std::max(0.0f, std::min(elapsed_, duration) - before);
+    const float before = sim_.elapsed;
+    sim_.elapsed += dt;
+    const float inside = loop ? dt : std::max(0.0f, std::min(sim_.elapsed, duration) - before);
     if (rateOverTime > 0 && inside > 0) {
         sim_.emitDebt += rateOverTime * inside;
         const int n = static_cast<int>(sim_.emitDebt);
         sim_.emitDebt -= static_cast<float>(n);
         Emit(n);
     }
-    if (elapsed_ < duration) return;
+    if (sim_.elapsed < duration) return;
     if (loop) {
-        elapsed_ = duration > 0 ? std::fmod(elapsed_, duration) : 0;
+        sim_.elapsed = duration > 0 ? std::fmod(sim_.elapsed, duration) : 0;
         if (burstCount > 0) Emit(burstCount);
     } else {
-        playing_ = false;
-        elapsed_ = 0;
+        sim_.playing = false;
+        sim_.elapsed = 0;
     }
 }

@@ -33,6 +33,9 @@ struct EmitParams {
     std::optional<float> startLifetime;
 };
 
+// What becomes of the effect's object once a run has ended and its last particle has died.
+enum class ParticleSystemStopAction { None = 0, Disable = 1, Destroy = 2 };
+
 class ParticleSystem : public Component {
   public:
     // The run.
@@ -57,6 +60,8 @@ class ParticleSystem : public Component {
     // Size over life: the size runs linearly from startSize at birth to startSize times this at
     // death.
     float sizeOverLifetime = 1;  // [>= 0]
+    // Destroy suits effects spawned per event (hit sparks): each copy removes itself when done.
+    ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
 
     // Starts a run from the beginning (a run in progress starts over); live particles carry on.
     void Play();
@@ -68,33 +73,35 @@ class ParticleSystem : public Component {
     // Removes the live particles; the run goes on.
     void Clear() { sim_.particles.clear(); }
 
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const { return sim_.playing; }
     // Seconds of scaled time into the current run; 0 when stopped.
-    float time() const { return playing_ ? elapsed_ : 0; }
+    float time() const { return sim_.playing ? sim_.elapsed : 0; }
     int particleCount() const { return static_cast<int>(sim_.particles.size()); }
     const std::vector<Particle>& particles() const { return sim_.particles; }
     // A run plays or particles are still alive.
-    bool IsAlive() const { return playing_ || !sim_.particles.empty(); }
+    bool IsAlive() const { return sim_.playing || !sim_.particles.empty(); }
 
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
   private:
-    // The live part; a copy made by Instantiate starts with none of it.
+    // The run and the live particles; a copy made by Instantiate starts with none of it.
     struct Simulation {
         Simulation() = default;
         Simulation(const Simulation&) {}
         Simulation& operator=(const Simulation&) { return *this; }
         std::vector<Particle> particles;
         float emitDebt = 0;  // fractional particles owed by the rate
+        bool playing = false;
+        bool stopActionDue = false;  // a run was played; its stop action has not run yet
+        float elapsed = 0;
     };
 
     void Simulate(float dt);
+    void RunStopAction();
     void EmitOne(const EmitParams* params);
     vec3 ConeDirection();
 
-    bool playing_ = false;
-    float elapsed_ = 0;
     Simulation sim_;
 };

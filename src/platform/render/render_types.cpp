@@ -8,6 +8,8 @@
 
 void RegisterRenderTypes(Registry& r) {
     auto nonNegative = [](float v) { return v >= 0; };
+    r.Enum<ParticleSystemStopAction>("ParticleSystemStopAction",
+                                     {{"None", 0}, {"Disable", 1}, {"Destroy", 2}});
     auto ps = r.Component<ParticleSystem>("ParticleSystem");
     ps.Field("playOnAwake", &ParticleSystem::playOnAwake).Field("loop", &ParticleSystem::loop);
     ps.Field("duration", &ParticleSystem::duration, nonNegative, "seconds of 0 or more");
@@ -32,6 +34,7 @@ void RegisterRenderTypes(Registry& r) {
         "degrees from 0 to 180");
     ps.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, nonNegative,
              "a factor of 0 or more");
+    ps.Field("stopAction", &ParticleSystem::stopAction);
     ps.Operation("Play", &ParticleSystem::Play)
         .Operation("Stop", &ParticleSystem::Stop)
         .Operation("Clear", &ParticleSystem::Clear)
