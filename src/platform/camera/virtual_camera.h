@@ -1,0 +1,94 @@
+// Camera rigs: a VirtualCamera places a view (position, rotation, field of view) for the brain to
+// show; the live one is the active rig of highest Priority. OrbitCamera circles its Follow target
+// on a horizontal heading axis and a vertical axis between a bottom, middle and top ring.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+class Transform;
+
+// What the brain blends: the pose and lens of a view.
+struct CameraState {
+    vec3 position{0};
+    quat rotation{math::kIdentity};
+    float fieldOfView = 60;  // vertical, degrees
+};
+CameraState Lerp(const CameraState& a, const CameraState& b, float t);
+
+class VirtualCamera : public Component {
+  public:
+    int Priority = 10;            // the live rig is the active one with the highest
+    Ref<Transform> Follow;        // the rig keeps `followOffset` from it
+    Ref<Transform> LookAt;        // the rig faces it; without one it keeps its own rotation
+    float fieldOfView = 40;       // vertical, degrees
+    vec3 followOffset{0, 2, -6};  // metres from Follow, in world axes
+    float followDamping = 0;      // seconds to close most of a gap to the target; 0 is rigid
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Moves the rig for `dt` seconds of the brain's clock. `snap` (the rig just went live) skips
+    // damping so a shot never opens on a stale position.
+    virtual void UpdateRig(float dt, bool snap);
+    CameraState State() const;
+
+    // Increases each time a rig is activated: the most recent wins a tie of priorities.
+    uint64_t activationOrder() const { return activationOrder_; }
+    // Every active, enabled rig of every world.
+    static const std::vector<VirtualCamera*>& Active() { return active_; }
+
+  protected:
+    // Where the rig's target point is this step: Follow's position, damped.
+    vec3 FollowPoint(float dt, bool snap);
+    void Face(vec3 position, vec3 fallbackTarget);
+
+  private:
+    uint64_t activationOrder_ = 0;
+    vec3 dampedFollow_{0};
+    bool haveFollowPoint_ = false;
+    static std::vector<VirtualCamera*> active_;
+    static uint64_t activations_;
+};
+
+// One input axis of an orbit rig. With an input axis name the touch controls drive it; without
+// one, code sets m_InputAxisValue.
+struct AxisState {
+    float Value = 0;
+    float m_MaxSpeed = 300;  // units per second at full input (degrees for headings)
+    std::string m_InputAxisName;
+    float m_InputAxisValue = 0;  // -1..1
+    bool m_InvertInput = false;
+    float m_MinValue = -180;
+    float m_MaxValue = 180;
+    bool m_Wrap = true;  // headings wrap around; other axes stop at their ends
+
+    // Reads the named touch axis (smoothed) when there is a name, then moves Value.
+    void Update(float dt);
+    // Value brought into range: wrapped or clamped.
+    void Normalize();
+};
+
+struct OrbitRing {
+    float m_Height = 2;  // metres above the Follow target
+    float m_Radius = 5;  // metres from it, horizontally
+};
+
+class OrbitCamera : public VirtualCamera {
+  public:
+    OrbitCamera();
+
+    AxisState m_XAxis;  // heading in degrees: 0 looks along +z, 90 along +x
+    AxisState m_YAxis;  // 0 bottom ring, 0.5 middle ring, 1 top ring
+    OrbitRing TopRig{4.5f, 1.75f};
+    OrbitRing MiddleRig{2.5f, 3};
+    OrbitRing BottomRig{0.4f, 1.3f};
+
+    void UpdateRig(float dt, bool snap) override;
+    // Height and radius at a vertical value.
+    OrbitRing RingAt(float y) const;
+};
