@@ -23,13 +23,13 @@ class IkTest : public TestWorld {
         return t;
     }
     // A character at the origin with a left arm straight out along +x from (1, 2, 0), each
-    // bone 1 m, and a head at (0, 3, 0) looking along +z.
+    // bone 1 m, and a head at (0, 3, 0) on a spine at (0, 1, 0), looking along +z.
     Transform& Character() {
         Transform& root = world.CreateObject("Character").transform();
         Transform& upper = Bone("LeftUpperArm", &root, {1, 2, 0});
         Transform& lower = Bone("LeftLowerArm", &upper, {1, 0, 0});
         Bone("LeftHand", &lower, {1, 0, 0});
-        Bone("Head", &root, {0, 3, 0});
+        Bone("Head", &Bone("Spine", &root, {0, 1, 0}), {0, 2, 0});
         return root;
     }
     Transform& Target(vec3 position, vec3 euler = vec3(0)) {
@@ -150,6 +150,20 @@ TEST_F(IkTest, LookAtTurnsTheHeadByItsWeightWithinTheLimit) {
 
     look->SetLookAtWeight(0);
     Step(1);
+    EXPECT_NEAR(math::Angle(head.rotation(), root.rotation()), 0, 0.01f);
+
+    // The spine takes its share and the head still ends up looking at the target.
+    look->SetLookAtWeight(1);
+    look->maxAngle = 80;
+    look->spine = {"Spine"};
+    look->bodyWeight = 0.5f;
+    target.SetPosition({3, 3, 3});
+    Step(1);
+    EXPECT_NEAR(Find("Spine").eulerAngles().y, 22.5f, 0.5f);
+    EXPECT_NEAR(glm::dot(head.forward(), glm::normalize(target.position() - head.position())), 1,
+                1e-4f);
+    look->SetEnabled(false);
+    EXPECT_NEAR(math::Angle(Find("Spine").rotation(), root.rotation()), 0, 0.01f);
     EXPECT_NEAR(math::Angle(head.rotation(), root.rotation()), 0, 0.01f);
 }
 

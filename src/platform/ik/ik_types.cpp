@@ -32,6 +32,8 @@ void RegisterIkTypes(Registry& r) {
         .Field("target", &LookAtIK::target)
         .Field("IKPositionWeight", &LookAtIK::IKPositionWeight, Weight, weight)
         .Field("head", &LookAtIK::head)
+        .Field("spine", &LookAtIK::spine)
+        .Field("bodyWeight", &LookAtIK::bodyWeight, Weight, weight)
         .Field("maxAngle", &LookAtIK::maxAngle, NotNegative, "degrees, 0 or more")
         .Operation("SetLookAtWeight", &LookAtIK::SetLookAtWeight);
 
