@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "game/combat/hit_box.h"
+#include "game/core/activity.h"
+#include "game/core/activity_manager.h"
 #include "game/levels/building.h"
 #include "game/levels/building_companions.h"
 #include "platform/animation/animator.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/widgets.h"
@@ -199,6 +203,61 @@ TEST_F(BuildingTest, AttackJetDoesNotRestartARunningAttack) {
         EXPECT_EQ(anim->GetNextStateName(), attacking ? "" : "BuildingAttack");
         world.DestroyNow(o);
     }
+}
+
+// The city's companions as the city wires them: the relay completes the running mission of the
+// gameplay scene, the activator switches props on, the billboard faces the player, the layout
+// camera removes itself.
+TEST_F(BuildingTest, CityCompanionsReachTheMissionAndTheirObjects) {
+    const LoadResult r = LoadSceneString(R"({"name": "City", "objects": [
+      {"id": "Level0", "components": [{"type": "Activity"}]},
+      {"id": "Activities", "components": [{"type": "ActivityManager"}]},
+      {"id": "Ape", "tag": "Player", "position": [10, 0, 0]},
+      {"id": "Mission", "components": [{"type": "MissionRelay"},
+          {"type": "CityActivator", "Environment": "#Props"}]},
+      {"id": "LayoutCamera", "components": [{"type": "destroyCam"}]},
+      {"id": "Props", "active": false, "children": [
+          {"id": "Billboard", "position": [0, 0, 0], "components": [{"type": "HouseLookAt"}]}]},
+      {"id": "Tower", "components": [{"type": "building",
+          "LevelCompleteEvent": [{"target": "#Mission:MissionRelay",
+                                  "call": "CurrentActivityComplete"}]}]}]})");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    SceneObject* billboard = world.Find("Props/Billboard");
+    ASSERT_NE(billboard, nullptr) << "switched on when the city is created";
+    Step(2);
+    EXPECT_EQ(world.Find("LayoutCamera"), nullptr);
+    EXPECT_NEAR(billboard->transform().forward().x, 1, 1e-4f);
+
+    SceneObject* level = nullptr;
+    world.ForEachObject([&](SceneObject& o) {
+        if (o.name == "Level0") level = &o;
+    });
+    ASSERT_NE(level, nullptr);
+    ActivityManager::Instance()->currentActivity = Ref<Activity>(level->GetComponent<Activity>());
+    world.Find("Tower")->GetComponent<building>()->LevelComplete();
+    EXPECT_TRUE(log.Has("Level0 Activity Completed"));
+}
+
+// The shipped tower: an open hit box on the "Building" layer finds its collider, and the building
+// takes the hit once per recovery.
+TEST_F(BuildingTest, ShippedTowerTakesHitsFromAHitBox) {
+    world.AddSystem<PhysicsWorld>();
+    const LoadResult r = LoadSceneString(R"({"name": "City", "objects": [
+      {"id": "Tower", "prefab": "prefabs/building.json", "position": [0, 0, 10],
+       "scale": [16, 60, 16]},
+      {"id": "Fist", "position": [0, 5, 1.5], "components": [{"type": "HitBox",
+          "BoxSize": [1, 1, 1], "mask": ["Building"], "_state": "Open"}]}]})");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    auto* fist = world.Find("Fist")->GetComponent<HitBox>();
+    fist->hitData = Hit(30, 0.4f);
+    auto* tower = world.Find("Tower")->GetComponent<building>();
+    Step(2);  // one physics step
+    EXPECT_EQ(tower->Health, 70);
+    EXPECT_EQ(fist->_state, ColliderState::Colliding);
+    StepSeconds(0.3f);
+    EXPECT_EQ(tower->Health, 70) << "recovering";
+    StepSeconds(0.2f);
+    EXPECT_EQ(tower->Health, 40);
 }
 
 }  // namespace

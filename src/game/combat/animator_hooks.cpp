@@ -58,7 +58,8 @@ void AnimatorRotateToTarget::OnStateMove(Animator&, const AnimatorStateInfo& sta
 }
 
 void CrossFadeAnimation::Start() {
-    anim = Ref<Animator>(GetComponent<Animator>());
+    // The object's own animator; one set in the scene data stays when the object has none.
+    if (Animator* a = GetComponent<Animator>()) anim = Ref<Animator>(a);
 }
 
 void CrossFadeAnimation::PlayString(std::string str) {
