@@ -30,7 +30,7 @@ constexpr const char* kController = R"({
     {"name": "Idle", "loop": true}, {"name": "Hit"}, {"name": "Dead"}]}]})";
 
 // The ape (player) and a soldier (AI) 5 m apart, the HUD objects health switches off, the
-// activity the player's death fails, and a hit-spark template that removes its copies.
+// activity the player's death fails, and the shipped hit sparks as the template.
 constexpr const char* kScene = R"({ "name": "Test", "objects": [
   { "id": "Probe", "components": [ { "type": "HealthTestProbe" } ] },
   { "id": "ApeBar", "components": [ { "type": "Image" } ] },
@@ -39,9 +39,7 @@ constexpr const char* kScene = R"({ "name": "Test", "objects": [
   { "id": "AxeButton" }, { "id": "HealthPanel" },
   { "id": "HUD", "components": [ { "type": "UIManager", "AxeButton": "#AxeButton",
                                    "BrakkaHealth": "#HealthPanel" } ] },
-  { "id": "Spark", "active": false, "components": [ { "type": "ParticleSystem",
-      "playOnAwake": false, "duration": 0.1, "rateOverTime": 0, "burstCount": 4,
-      "startLifetime": 0.3, "stopAction": "Destroy" } ] },
+  { "id": "Spark", "prefab": "prefabs/hit_sparks.json", "active": false },
   { "id": "Ape", "components": [
       { "type": "AudioSource", "playOnAwake": false },
       { "type": "CharacterHealth", "IsPlayer": true, "HitParticles": "#Spark",
@@ -141,7 +139,7 @@ TEST_F(HealthTest, AnAcceptedHitAnimatesTakesHealthTurnsPausesSparksAndTellsTheS
     EXPECT_EQ(spark->transform().parent(), &ape.transform());
     EXPECT_NEAR(glm::length(spark->transform().position() - vec3(0, 1, -0.5f)), 0, 1e-4f);
     EXPECT_TRUE(spark->GetComponent<ParticleSystem>()->isPlaying());
-    EXPECT_EQ(spark->GetComponent<ParticleSystem>()->particleCount(), 4);
+    EXPECT_EQ(spark->GetComponent<ParticleSystem>()->particleCount(), 12) << "the burst";
     EXPECT_FALSE(Named("Spark")->activeSelf());
 
     StepSeconds(0.12f);

@@ -71,6 +71,16 @@ TEST_F(MeshColliderTest, PrimitiveMeshFollowsTheScaleForQueriesAndClosestPoints)
                 1e-3f);
 }
 
+TEST_F(MeshColliderTest, TheShippedFountainIsSolidToItsRim) {
+    LoadResult r = Load(R"(
+        { "id": "Fountain", "prefab": "prefabs/fountain.json", "scale": [6, 0.5, 6] },
+        { "id": "Crate", "position": [2, 3, 0], "components": [
+            { "type": "BoxCollider", "size": [0.5, 0.5, 0.5] }, { "type": "Rigidbody" } ] })");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    StepSeconds(2);
+    EXPECT_NEAR(world.Find("Crate")->transform().position().y, 0.75f, 0.05f) << "on the basin";
+}
+
 TEST_F(MeshColliderTest, ListsThatDoNotMakeTrianglesAreLocatedErrors) {
     struct Case {
         const char* lists;
