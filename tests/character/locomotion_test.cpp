@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "character_fixture.h"
+#include "platform/ik/grounder_ik.h"
 #include "platform/reflect/registry.h"
 
 namespace {
@@ -155,7 +156,10 @@ TEST_F(LocomotionTest, RunThresholdSplitsWalkAndRunSpeedsAndTheRunParameter) {
 TEST_F(LocomotionTest, JumpLaunchesThroughTheEventAndLandsInLand) {
     Ground();
     Character();
+    SceneObject& model = world.CreateObject("Model", nullptr, &cc->transform());
+    GrounderIK* feet = model.AddComponent<GrounderIK>();
     Step(5);
+    EXPECT_FLOAT_EQ(feet->weight, 1);
     ASSERT_TRUE(cc->m_IsGrounded);
     driver->jump = true;
     Step();
@@ -167,6 +171,7 @@ TEST_F(LocomotionTest, JumpLaunchesThroughTheEventAndLandsInLand) {
     Step();
     EXPECT_FALSE(cc->m_IsGrounded);
     EXPECT_GT(body->velocity().y, 5);
+    EXPECT_NEAR(feet->weight, 1 - 5.0f / 60, 1e-5f);  // the feet let go at 5 per second
     EXPECT_FALSE(body->constraints & RigidbodyConstraints::FreezePositionY);
 
     float top = 0;
@@ -178,6 +183,7 @@ TEST_F(LocomotionTest, JumpLaunchesThroughTheEventAndLandsInLand) {
     // v^2 / 2g with twice world gravity: 12^2 / (2 x 19.62) = 3.67 m.
     EXPECT_NEAR(top, 3.67f, 0.4f);
     EXPECT_EQ(animator->GetNextStateName(), "Land");
+    EXPECT_NEAR(feet->weight, 0.1f + 5.0f / 60, 1e-4f);  // planted again from the landing on
     EXPECT_TRUE(body->constraints & RigidbodyConstraints::FreezePositionY);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/ik/grounder_ik.h"
 #include "platform/physics/physics.h"
 
 namespace {
@@ -35,9 +36,7 @@ void CharacterController::Start() {
     m_Animator = Ref<Animator>(GetComponent<Animator>());
     m_Rigidbody = Ref<Rigidbody>(GetComponent<Rigidbody>());
     m_Capsule = Ref<CapsuleCollider>(GetComponent<CapsuleCollider>());
-    // LEAD: the foot-placement IK joins with platform/ik; once GrounderIK is there, this line is
-    //   if (auto* ik = GetComponentInChildren<GrounderIK>()) m_FootIk = ik, m_FootIkWeight =
-    //   &ik->weight;
+    m_GrounderIK = Ref<GrounderIK>(GetComponentInChildren<GrounderIK>());
     if (Rigidbody* rb = m_Rigidbody.get()) {
         rb->useGravity = true;
         rb->constraints = RigidbodyConstraints::FreezeRotation;
@@ -167,8 +166,10 @@ void CharacterController::UpdateAnimator(vec3 localMove, float dt) {
 }
 
 void CharacterController::BlendFootIk(float dt) {
-    if (!m_FootIkWeight || !m_FootIk) return;
-    *m_FootIkWeight = MoveTowards(*m_FootIkWeight, m_IsGrounded ? 1.0f : 0.1f, 5 * dt);
+    GrounderIK* ik = m_GrounderIK.get();
+    if (!ik) return;
+    // Feet planted on the ground, nearly free in the air; a linear blend of 0.2 s end to end.
+    ik->weight = MoveTowards(ik->weight, m_IsGrounded ? 1.0f : 0.1f, 5 * dt);
 }
 
 void CharacterController::OnAnimatorMove(vec3 deltaPosition) {

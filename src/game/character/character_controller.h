@@ -12,6 +12,7 @@
 #include "platform/scene/data_asset.h"
 
 class CapsuleCollider;
+class GrounderIK;
 class Rigidbody;
 
 class CharacterController : public Component, public IAnimatorMoveHandler {
@@ -74,9 +75,7 @@ class CharacterController : public Component, public IAnimatorMoveHandler {
     Ref<Animator> m_Animator;  // the character's own, on this object
     Ref<Rigidbody> m_Rigidbody;
     Ref<CapsuleCollider> m_Capsule;
-    // The foot-placement IK among the children and its weight; absent, the blending is skipped.
-    Ref<Component> m_FootIk;
-    float* m_FootIkWeight = nullptr;
+    Ref<GrounderIK> m_GrounderIK;  // foot placement among the children; absent: no blending
     float m_OrigGroundCheckDistance = 0.2f;
     float m_OrigGroundCheckOffsetDistance = 0.1f;
 };

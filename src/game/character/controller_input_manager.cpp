@@ -2,6 +2,7 @@
 // footstep loops and the water volumes.
 #include "game/character/controller_input_manager.h"
 
+#include "game/camera/camera_manager.h"
 #include "game/character/character_controller.h"
 #include "game/combat/combat_mechanics.h"
 #include "game/core/game_manager.h"
@@ -18,9 +19,12 @@ void ControllerInputManager::Awake() {
 }
 
 void ControllerInputManager::Init() {
-    // The camera brain's camera is the main camera; until the camera manager hands it out, the
-    // object tagged "MainCamera" is the same one.
-    SceneObject* cam = world().FindWithTag("MainCamera");
+    // The camera brain sits on the main camera; a scene without a camera manager (a test rig)
+    // still has its camera tagged "MainCamera".
+    SceneObject* cam = nullptr;
+    if (CameraManager* m = CameraManager::Instance())
+        if (CameraBrain* brain = m->CameraBrain.get()) cam = &brain->gameObject();
+    if (!cam) cam = world().FindWithTag("MainCamera");
     m_Cam = cam ? Ref<Transform>(&cam->transform(), cam) : Ref<Transform>();
     m_Character = Ref<CharacterController>(GetComponent<CharacterController>());
     m_Combat = Ref<CombatMechanics>(GetComponent<CombatMechanics>());
