@@ -16,6 +16,7 @@
 #include "game/core/game_manager.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
+#include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/animation/animator_system.h"
@@ -27,6 +28,7 @@
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
+#include "platform/render/material.h"
 #include "platform/scene/data_asset.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
@@ -80,6 +82,14 @@ void PrintSummary(World& world) {
                 active += (active.empty() ? "" : ", ") + a->gameObject().name;
         Log::Info("Active activities: {}", active.empty() ? "none" : active);
     }
+    if (UIManager* ui = UIManager::Instance()) {
+        auto shown = [](const Ref<SceneObject>& panel) {
+            return panel && panel->activeInHierarchy() ? "shown" : "hidden";
+        };
+        Log::Info("Mission complete panel: {}; mission failed panel: {}",
+                  shown(ui->MissionCompletePanel), shown(ui->MissionFailedPanel));
+    }
+    Log::Info("UnlockLevel: {}", GetPref(PrefKeys::kUnlockLevel));
     if (GameManager* g = GameManager::Instance())
         if (Animator* p = g->Player.get()) {
             const vec3 pos = p->transform().position();
@@ -92,9 +102,7 @@ void PrintSummary(World& world) {
 
 int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
-    AudioClips::SetContentRoot(contentDir);
-    AnimationAssets::SetContentRoot(contentDir);
-    DataAssets::SetContentRoot(contentDir);
+    SetContentRoots(contentDir);
     std::vector<std::string> messages;
     int errors = ValidateContent(contentDir, messages);
     // Animator controllers (and the clips they name) are assets no scene has to mention yet.
@@ -117,7 +125,16 @@ int RunValidate(const std::string& contentDir) {
     return 0;
 }
 
+void SetContentRoots(const std::string& contentDir) {
+    // Each asset kind keeps its own cache, read from the one content folder.
+    AudioClips::SetContentRoot(contentDir);
+    AnimationAssets::SetContentRoot(contentDir);
+    DataAssets::SetContentRoot(contentDir);
+    Materials::SetContentRoot(contentDir);
+}
+
 SceneManager& AddGameSystems(World& world, GameSystems s) {
+    SetContentRoots(s.contentDir);
     const Application& app = world.application();
     world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
     SceneManager& scenes = world.AddSystem<SceneManager>(s.contentDir);

@@ -36,6 +36,8 @@ struct GameSystems {
     bool gamepads = false;  // open game controllers; headless runs never do
 };
 SceneManager& AddGameSystems(World& world, GameSystems systems);
+// Points every asset cache (clips, controllers, data assets, materials) at the content folder.
+void SetContentRoots(const std::string& contentDir);
 
 // The content folder next to the working directory, else the one the build came from.
 std::string DefaultContentDir();
