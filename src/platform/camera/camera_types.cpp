@@ -50,7 +50,8 @@ void RegisterCameraTypes(Registry& r) {
         .Field("LookAt", &VirtualCamera::LookAt)
         .Field("fieldOfView", &VirtualCamera::fieldOfView, Lens, "degrees between 0 and 180")
         .Field("followOffset", &VirtualCamera::followOffset)
-        .Field("followDamping", &VirtualCamera::followDamping, NotNegative, "seconds, 0 or more");
+        .Field("followDamping", &VirtualCamera::followDamping, NotNegative, "seconds, 0 or more")
+        .Field("lookAtOffset", &VirtualCamera::lookAtOffset);
 
     r.Record<AxisState>("AxisState")
         .Field("Value", &AxisState::Value)

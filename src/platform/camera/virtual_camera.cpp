@@ -43,7 +43,7 @@ vec3 VirtualCamera::FollowPoint(float dt, bool snap) {
 void VirtualCamera::Face(vec3 position, vec3 fallbackTarget) {
     Transform& t = transform();
     const Transform* look = LookAt.get();
-    const vec3 target = look ? look->position() : fallbackTarget;
+    const vec3 target = look ? look->position() + lookAtOffset : fallbackTarget;
     const vec3 dir = target - position;
     if (glm::dot(dir, dir) > 1e-8f)
         t.SetPositionAndRotation(position, math::LookRotation(dir));
@@ -111,5 +111,5 @@ void OrbitCamera::UpdateRig(float dt, bool snap) {
     const OrbitRing ring = RingAt(m_YAxis.Value);
     const float h = m_XAxis.Value * math::kDeg2Rad;
     const vec3 heading{std::sin(h), 0, std::cos(h)};
-    Face(center - heading * ring.m_Radius + math::kUp * ring.m_Height, center);
+    Face(center - heading * ring.m_Radius + math::kUp * ring.m_Height, center + lookAtOffset);
 }

@@ -28,6 +28,8 @@ class VirtualCamera : public Component {
     float fieldOfView = 40;       // vertical, degrees
     vec3 followOffset{0, 2, -6};  // metres from Follow, in world axes
     float followDamping = 0;      // seconds to close most of a gap to the target; 0 is rigid
+    vec3 lookAtOffset{0};         // metres above (in world axes) the LookAt target to aim at:
+                                  // a giant's transform sits at its feet
 
     void OnEnable() override;
     void OnDisable() override;
