@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "game/combat/hit_box.h"
+#include "game/combat/shader_effect.h"
 #include "game/core/activity.h"
 #include "game/core/activity_manager.h"
 #include "game/levels/building.h"
 #include "game/levels/building_companions.h"
 #include "platform/animation/animator.h"
+#include "platform/camera/camera_brain.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/particle_system.h"
@@ -49,7 +51,16 @@ class BuildingTest : public TestWorld {
     }
 };
 
-TEST_F(BuildingTest, HitsRemoveTruncatedDamageAndAlwaysTrembleAndRecover) {
+// Every accepted hit shakes the camera, flashes the tower, trembles it and starts its recovery,
+// whatever it does to the health.
+TEST_F(BuildingTest, HitsRemoveTruncatedDamageAndAlwaysShakeFlashTrembleAndRecover) {
+    const LoadResult rig = LoadSceneString(R"({"name": "Gameplay", "objects": [
+      {"id": "Main Camera", "components": [{"type": "CameraBrain"}]},
+      {"id": "CameraManager", "components": [{"type": "CameraManager",
+          "InitFromGameManager": false, "CameraBrain": "#Main Camera:CameraBrain",
+          "DefaultCameraShaker": "#CameraManager:ImpulseSource"}, {"type": "ImpulseSource"}]}]})");
+    ASSERT_TRUE(rig.ok) << (rig.errors.empty() ? "" : rig.errors[0]);
+    auto* brain = world.Find("Main Camera")->GetComponent<CameraBrain>();
     struct Case {
         float damage;
         int health;
@@ -58,14 +69,23 @@ TEST_F(BuildingTest, HitsRemoveTruncatedDamageAndAlwaysTrembleAndRecover) {
     const Case cases[] = {
         {0.9f, 100, false}, {99.99f, 1, false}, {100, 0, true}, {250, -150, true}};
     for (const Case& c : cases) {
-        building& b = Make("Tower", {0, 0, 0});
+        const LoadResult r = LoadSceneString(R"({"name": "City", "objects": [{"id": "Tower",
+            "prefab": "prefabs/building.json", "scale": [16, 40, 16]}]})");
+        ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+        building& b = *r.roots[0]->GetComponent<building>();
+        auto* flash = r.roots[0]->GetComponent<ShaderEffect>();
         Step(1);
+        ASSERT_LT(glm::length(brain->ImpulseOffset()), 1e-6f) << "the last shake has died away";
         b.Damage(Hit(c.damage));
         EXPECT_EQ(b.Health, c.health) << c.damage;
         EXPECT_EQ(b.BuildingDestroyed, c.destroyed) << c.damage;
         EXPECT_TRUE(b.buildingVibrate) << c.damage;
         EXPECT_TRUE(b.Recovering) << c.damage;
-        world.DestroyNow(b.gameObject());
+        EXPECT_TRUE(flash->flashing()) << c.damage;
+        Step(1);
+        EXPECT_GT(glm::length(brain->ImpulseOffset()), 1e-4f) << c.damage;
+        world.DestroyNow(*r.roots[0]);
+        StepSeconds(1);
     }
     EXPECT_EQ(building::BuildingsHealth, 8);
 }
