@@ -167,6 +167,26 @@ TEST_F(IkTest, LookAtTurnsTheHeadByItsWeightWithinTheLimit) {
     EXPECT_NEAR(math::Angle(head.rotation(), root.rotation()), 0, 0.01f);
 }
 
+TEST_F(IkTest, TheLookWorksOnTopOfTheAnimatedPoseEveryFrameWithoutAddingUp) {
+    // The shipped idle clip sways the spine; the look is applied after it, frame after frame.
+    LoadResult r = LoadSceneString(R"({ "name": "Test", "objects": [
+      { "id": "Ape", "components": [
+          { "type": "Animator", "controller": "animation/hero.controller.json" },
+          { "type": "LookAtIK", "target": "#Spot", "spine": ["Spine"], "bodyWeight": 0.5 } ],
+        "children": [ { "name": "Spine", "position": [0, 1, 0],
+                        "children": [ { "name": "Head", "position": [0, 2, 0] } ] } ] },
+      { "id": "Spot", "position": [3, 3, 3] } ] })");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    Transform& spine = Find("Spine");
+    Transform& head = Find("Head");
+    for (int frame = 0; frame < 90; ++frame) {
+        Step(1);
+        const vec3 toSpot = glm::normalize(vec3(3, 3, 3) - head.position());
+        ASSERT_NEAR(glm::dot(head.forward(), toSpot), 1, 1e-3f) << "frame " << frame;
+        ASSERT_LT(math::Angle(spine.localRotation(), math::kIdentity), 25) << "frame " << frame;
+    }
+}
+
 TEST_F(IkTest, HandPoserCopiesTheGripByBoneNameOnlyWhileEnabledWithARoot) {
     Transform& hand = world.CreateObject("Hand").transform();
     Transform& index = Bone("Index1", &hand, {0, 0, 0.1f});
