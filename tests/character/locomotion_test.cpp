@@ -151,6 +151,40 @@ TEST_F(LocomotionTest, RunThresholdSplitsWalkAndRunSpeedsAndTheRunParameter) {
     }
 }
 
+// Grounded velocity from the clip's root motion (1.6 m per second of "Walk") scaled by the
+// multiplier, with root motion on or in attack mode; the animator leaves the moving to the body,
+// so the character covers the distance once, not twice.
+TEST_F(LocomotionTest, RootMotionBecomesTheBodysVelocityAndMovesItOnce) {
+    const struct {
+        bool useRootMotion;
+        bool attackMode;
+        float speed;
+    } cases[] = {{true, false, 3.2f}, {false, true, 3.2f}, {false, false, 2 * 0.5f}};
+    Ground();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        if (cc) cc->gameObject().SetActive(false);
+        Character({8.0f * i - 12, 0, -10});
+        std::string error;
+        animator->SetController(AnimationAssets::ParseController(R"({
+          "parameters": [{ "name": "AttackMode", "type": "bool" }],
+          "layers": [{ "name": "Base", "defaultState": "Walk",
+            "states": [{ "name": "Walk", "clip": "animation/walk.clip.json", "loop": true }] }] })",
+                                                                 "walk", error));
+        ASSERT_TRUE(error.empty()) << error;
+        cc->UseRootMotion = c.useRootMotion;
+        cc->m_MoveSpeedMultiplier = 2;
+        animator->SetBool("AttackMode", c.attackMode);
+        driver->move = vec3(0, 0, 0.5f);
+        Step(10);
+        const float z0 = cc->transform().position().z;
+        StepSeconds(2);
+        EXPECT_NEAR(body->velocity().z, c.speed, 0.02f);
+        EXPECT_NEAR(cc->transform().position().z - z0, c.speed * 2, 0.1f * c.speed * 2);
+    }
+}
+
 // A jump: "JumpUp" is asked for, the clip's event launches the body, the very next ground check
 // fails even on flat ground, and the fall ends on the ground in "Land".
 TEST_F(LocomotionTest, JumpLaunchesThroughTheEventAndLandsInLand) {
