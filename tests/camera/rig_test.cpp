@@ -121,6 +121,8 @@ TEST_F(Rigs, BlendStylesShapeTheWeight) {
     custom.customCurve = AnimationCurve({{0, -1}, {1, 3}});
     EXPECT_FLOAT_EQ(custom.Weight(0), 0) << "a curve outside 0..1 is held inside it";
     EXPECT_FLOAT_EQ(custom.Weight(1), 1);
+    custom.customCurve = AnimationCurve();
+    EXPECT_FLOAT_EQ(custom.Weight(0.3f), 0.3f) << "a curve without keys blends linearly";
 }
 
 TEST_F(Rigs, UpdateMethodsChooseWhenTheCameraMoves) {

@@ -22,8 +22,8 @@ float CameraBlendDefinition::Weight(float t) const {
         }
         case BlendStyle::Linear:
             return t;
-        case BlendStyle::Custom:
-            return std::clamp(customCurve.Evaluate(t), 0.0f, 1.0f);
+        case BlendStyle::Custom:  // a curve without keys would never move: linear instead
+            return customCurve.keys.empty() ? t : std::clamp(customCurve.Evaluate(t), 0.0f, 1.0f);
     }
     return t;
 }
