@@ -215,10 +215,29 @@ TEST_F(LocomotionTest, JumpLaunchesThroughTheEventAndLandsInLand) {
     }
     ASSERT_TRUE(cc->m_IsGrounded);
     // v^2 / 2g with twice world gravity: 12^2 / (2 x 19.62) = 3.67 m.
-    EXPECT_NEAR(top, 3.67f, 0.4f);
+    EXPECT_NEAR(top, 3.67f, 0.15f);
     EXPECT_EQ(animator->GetNextStateName(), "Land");
     EXPECT_NEAR(feet->weight, 0.1f + 5.0f / 60, 1e-4f);  // planted again from the landing on
     EXPECT_TRUE(body->constraints & RigidbodyConstraints::FreezePositionY);
+}
+
+// The extra gravity while airborne gives the same arc on a slow phone as on a fast one.
+TEST_F(LocomotionTest, JumpHeightIsTheSameAtAnyFrameRate) {
+    Ground();
+    for (float fps : {60.0f, 30.0f, 45.0f}) {
+        SCOPED_TRACE(fps);
+        if (cc) cc->gameObject().SetActive(false);
+        Character({8.0f * fps / 15 - 12, 0, 0});
+        Step(5, 1 / fps);
+        cc->JumpCH();
+        float top = 0;
+        Step(1, 1 / fps);
+        for (int i = 0; i < 600 && !cc->m_IsGrounded; ++i) {
+            Step(1, 1 / fps);
+            top = std::max(top, cc->transform().position().y);
+        }
+        EXPECT_NEAR(top, 3.67f, 0.15f);  // 12^2 / (2 x 2 x 9.81)
+    }
 }
 
 // A paused game (scaled step 0) takes the airborne formula: forward x air speed x forward amount.

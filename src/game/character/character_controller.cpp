@@ -85,9 +85,13 @@ void CharacterController::Move(vec3 move, bool jump) {
 void CharacterController::HandleAirborneMovement() {
     Rigidbody* rb = m_Rigidbody.get();
     if (!rb) return;
-    // Total gravity of m_GravityMultiplier world gravities, for a body of unit mass.
-    if (PhysicsWorld* pw = PhysicsWorld::Current())
-        rb->AddForce(pw->gravity() * (m_GravityMultiplier - 1));
+    // Total gravity of m_GravityMultiplier world gravities, for a body of unit mass. The force
+    // lasts one physics step, and a frame may hold none or several: scaled by the frame's share
+    // of a step, the extra pull is the same at 30 or 60 frames per second.
+    PhysicsWorld* pw = PhysicsWorld::Current();
+    const float fixedDt = Time::fixedDeltaTime();
+    if (pw && fixedDt > 0)
+        rb->AddForce(pw->gravity() * (m_GravityMultiplier - 1) * (Time::deltaTime() / fixedDt));
     if (rb->velocity().y < 0) {
         // Falling: full-length rays catch the ground.
         m_GroundCheckDistance = m_OrigGroundCheckDistance;
