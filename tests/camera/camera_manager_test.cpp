@@ -37,7 +37,8 @@ class CameraScene : public CameraWorld {
     }
 
     // The gameplay scene's camera objects around a player; `focus` adds settings to a focus shot.
-    void Load(const std::string& focus = "", const std::string& secondFocus = "") {
+    void Load(const std::string& focus = "", const std::string& secondFocus = "",
+              const std::string& extra = "") {
         std::string json = R"({"name": "Test", "objects": [
           {"id": "GameManager", "components": [{"type": "GameManager", "Player": "#Player:Animator"}]},
           {"id": "Player", "position": [0, 0, 10],
@@ -70,7 +71,7 @@ class CameraScene : public CameraWorld {
         };
         if (!focus.empty()) json += shot("Focus", focus == "-" ? "" : focus);
         if (!secondFocus.empty()) json += shot("Focus2", secondFocus == "-" ? "" : secondFocus);
-        json += "]}";
+        json += extra + "]}";
         const LoadResult r = LoadSceneString(json);
         ASSERT_TRUE(r.errors.empty()) << r.errors.front();
         if (SceneObject* f = world.Find("Focus"))
@@ -266,6 +267,20 @@ TEST_F(CameraScene, DeactivatingAShotStopsItWhereItIs) {
     EXPECT_TRUE(shot().gameObject().activeSelf()) << "the rig is left as it was";
     EXPECT_FALSE(controls().CanControl) << "and so is the input";
     EXPECT_EQ(events().ends, 0);
+}
+
+TEST_F(CameraScene, SceneEventsNameTheUpdateMethodAndTheBlend) {
+    Load("", "", R"(, {"id": "Script", "components": [{"type": "CameraFocus",
+      "On_VirtualCameraFocus_End": [
+        {"target": "#CameraManager:CameraManager", "call": "ChangeCameraUpdateMode",
+         "arg": "ManualUpdate"},
+        {"target": "#CameraManager:CameraManager", "call": "BlendModeChange", "arg": "HardIn 3"},
+        {"target": "#CameraManager:CameraManager", "call": "CameraRotateTo", "arg": 45}]}]})");
+    world.Find("Script")->GetComponent<CameraFocus>()->On_VirtualCameraFocus_End.Invoke();
+    EXPECT_EQ(brain().updateMethod, CameraBrain::UpdateMethod::ManualUpdate);
+    EXPECT_EQ(brain().defaultBlend.style, BlendStyle::HardIn);
+    EXPECT_FLOAT_EQ(brain().defaultBlend.time, 3);
+    EXPECT_FLOAT_EQ(manager().MainCamera->m_XAxis.Value, 45);
 }
 
 }  // namespace
