@@ -168,6 +168,15 @@ TEST_F(HealthTest, RecoveryIgnoresASecondHitInTheSameStepAndHitsForItsWholeTime)
     ape.Damage(Punch(10));
     EXPECT_FLOAT_EQ(ape.currentHealth, 80);
     EXPECT_EQ(probe->damaged, 2);
+
+    // Switched off mid-recovery (an activity change): back on, it is neither immune nor slowed.
+    ape.gameObject().SetActive(false);
+    ape.gameObject().SetActive(true);
+    EXPECT_FALSE(ape.Recovering);
+    EXPECT_FLOAT_EQ(AnimatorOf("Ape").speed, 1);
+    EXPECT_FLOAT_EQ(AnimatorOf("Soldier").speed, 1);
+    ape.Damage(Punch(10));
+    EXPECT_FLOAT_EQ(ape.currentHealth, 70);
 }
 
 TEST_F(HealthTest, ThePlayerAtNoHealthFailsAtOnceAndShowsAFullBar) {

@@ -56,8 +56,6 @@ void CharacterHealth::Damage(const HitData& Data) {
     if (Animator* enemy = Data.Enemy.get())
         ASMethods::LookAt(enemy->transform().position(), &transform());
 
-    // Immune from now on: a second collider of this character in the same step is ignored.
-    Recovering = true;
     if (gameObject().activeInHierarchy()) {
         StartSequence(Recovery(Data.RecoverTime));
         StartSequence(HitPause(Data.HitPause(), Data.Enemy));
@@ -150,6 +148,8 @@ void CharacterHealth::ActivityFailed() {
     currentHealth = 100;
 }
 
+// Runs up to its wait at once, so a second collider of this character in the same step is
+// already ignored.
 TimedSequence CharacterHealth::Recovery(float seconds) {
     Recovering = true;
     co_await Wait(seconds);
@@ -157,10 +157,27 @@ TimedSequence CharacterHealth::Recovery(float seconds) {
 }
 
 TimedSequence CharacterHealth::HitPause(float seconds, Ref<Animator> enemy) {
-    Ref<Animator> own = parts_.animator;
-    if (Animator* a = own.get()) a->speed = kHitPauseSpeed;
+    if (Animator* a = parts_.animator.get()) a->speed = kHitPauseSpeed;
     if (Animator* e = enemy.get()) e->speed = kHitPauseSpeed;
+    parts_.pausedEnemies.push_back(enemy);
     co_await Wait(seconds);
-    if (Animator* a = own.get()) a->speed = 1;
+    if (Animator* a = parts_.animator.get()) a->speed = 1;
     if (Animator* e = enemy.get()) e->speed = 1;
+    auto& list = parts_.pausedEnemies;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == enemy) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+}
+
+// Deactivation stops the sequences mid-wait; what they would have undone is undone here, or the
+// character would stay immune and slowed for good once back.
+void CharacterHealth::OnDisable() {
+    Recovering = false;
+    if (parts_.pausedEnemies.empty()) return;
+    if (Animator* a = parts_.animator.get()) a->speed = 1;
+    for (const Ref<Animator>& e : parts_.pausedEnemies)
+        if (e) e->speed = 1;
+    parts_.pausedEnemies.clear();
 }

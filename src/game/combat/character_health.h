@@ -5,6 +5,8 @@
 // that fails the activity.
 #pragma once
 
+#include <vector>
+
 #include "game/combat/hit_data.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
@@ -46,6 +48,7 @@ class CharacterHealth : public Component, public IDamageAble, public Idamge {
     bool Recovering = false;
 
     void Start() override;
+    void OnDisable() override;
 
     void Damage(const HitData& Data) override;
     void AiHealth(float a) override;
@@ -74,6 +77,7 @@ class CharacterHealth : public Component, public IDamageAble, public Idamge {
         Ref<ShaderEffect> effect;
         Ref<SceneObject> lastParticles;
         Tween barTween;
+        std::vector<Ref<Animator>> pausedEnemies;  // attackers slowed by running hit pauses
     };
 
     void FetchParts();

@@ -326,6 +326,10 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
         if (rb)
             Log::Warn("MeshCollider on '{}' is static; its Rigidbody is ignored",
                       c.gameObject().path());
+        if (mc->vertices.empty() && !mc->triangles.empty())
+            Log::Warn(
+                "MeshCollider on '{}' has triangles but no vertices; it is the primitive mesh",
+                c.gameObject().path());
         rb = nullptr;
         b.rigidbody = nullptr;
         mc->Bake();
