@@ -104,6 +104,13 @@ TEST_F(BuildingTest, HitsDuringTheRecoverTimeChangeNothing) {
     EXPECT_FALSE(b.buildingVibrate);
     b.Damage(Hit(50));
     EXPECT_EQ(b.Health, 40);
+
+    // Switched off during a recovery, it comes back able to take hits.
+    ASSERT_TRUE(b.Recovering);
+    b.gameObject().SetActive(false);
+    b.gameObject().SetActive(true);
+    b.Damage(Hit(10));
+    EXPECT_EQ(b.Health, 30);
 }
 
 TEST_F(BuildingTest, TrembleSwingsFromThePivotAndACollapsedBuildingSinks) {

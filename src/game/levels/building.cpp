@@ -76,6 +76,13 @@ void building::LevelComplete() {
     LevelCompleteEvent.Invoke();
 }
 
+// Deactivation stops the tremble and the recovery before they end: a building that comes back
+// must not stay immune (or tremble) for good.
+void building::OnDisable() {
+    Recovering = false;
+    if (!BuildingDestroyed) buildingVibrate = false;
+}
+
 void building::Update() {
     const float dt = Time::deltaTime();
     if (buildingVibrate) {

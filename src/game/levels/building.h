@@ -34,6 +34,7 @@ class building : public Component, public IDamageAble {
 
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
     void Damage(const HitData& Data) override;
     TimedSequence Vibration();
