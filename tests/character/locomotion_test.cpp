@@ -82,6 +82,37 @@ TEST_F(LocomotionTest, MoveLengthScalesForwardAmountUpToOne) {
     EXPECT_LT(animator->GetFloat("Walk"), 0.01f);
 }
 
+// The animator's flags, read each Move and used from the next: "Interacting" drops the input,
+// "FreezeRotation" holds the heading, and only "AttackMode" keeps "FreezeRotation" set.
+TEST_F(LocomotionTest, AnimatorFlagsHoldInputAndTurning) {
+    const struct {
+        bool interacting, attackMode, freezeRotation;
+        bool turns;
+        bool freezeStays;
+    } cases[] = {
+        {false, false, false, true, false},
+        {true, false, false, false, false},
+        {false, false, true, false, false},  // reset at once, but this frame's turn is held
+        {false, true, true, false, true},
+    };
+    Ground();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        if (cc) cc->gameObject().SetActive(false);
+        Character({8.0f * i - 12, 0, 0});
+        Step(2);
+        animator->SetBool("Interacting", c.interacting);
+        animator->SetBool("AttackMode", c.attackMode);
+        animator->SetBool("FreezeRotation", c.freezeRotation);
+        Step();  // the flags are read here
+        driver->move = vec3(1, 0, 0);
+        Step();
+        EXPECT_EQ(Yaw() > 1, c.turns);
+        EXPECT_EQ(animator->GetBool("FreezeRotation"), c.freezeStays);
+    }
+}
+
 // Straight behind: no forward amount, the widest turn, and the stationary turn rate.
 TEST_F(LocomotionTest, InputStraightBehindTurnsOnTheSpotAtTheStationaryRate) {
     Ground();
