@@ -1,0 +1,71 @@
+// The in-process scenario fixture.
+#include "play_fixture.h"
+
+#include <stdexcept>
+
+#include "app/game_app.h"
+#include "game/core/activity.h"
+#include "game/core/activity_manager.h"
+#include "game/persistence/pref_keys.h"
+#include "platform/input/touch_controls.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene_manager.h"
+
+namespace {
+std::string Joined(const LogCapture& log) {
+    std::string all;
+    for (auto& l : log.lines()) all += l.text + "\n";
+    return all;
+}
+}  // namespace
+
+PlayWorld::PlayWorld() {
+    GameSystems systems;
+    systems.contentDir = DefaultContentDir();
+    AddGameSystems(world, std::move(systems));
+}
+
+::testing::AssertionResult PlayWorld::StartLevel(int level, float withinSeconds) {
+    SetPref(PrefKeys::kActivity, level);
+    if (!SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single))
+        return ::testing::AssertionFailure() << "Gameplay did not load:\n" << Joined(log);
+    const std::string started = "Level" + std::to_string(level) + " Activity Start";
+    for (float t = 0; t < withinSeconds; t += 1.0f / 60) {
+        Step();
+        if (log.Contains(started)) {
+            // The start events come after the activity's own delay.
+            StepSeconds(1.5f);
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "no '" << started << "' in:\n" << Joined(log);
+}
+
+TouchControls& PlayWorld::input() {
+    return *TouchControls::Current();
+}
+
+SceneObject& PlayWorld::player() {
+    SceneObject* p = world.FindWithTag("Player");
+    if (!p) throw std::runtime_error("no object tagged Player");
+    return *p;
+}
+
+Activity* PlayWorld::currentActivity() {
+    ActivityManager* m = ActivityManager::Instance();
+    return m ? m->currentActivity.get() : nullptr;
+}
+
+void PlayWorld::Tap(const std::string& button) {
+    input().PressButton(button);
+    Step();
+    input().ReleaseButton(button);
+}
+
+void PlayWorld::PlacePlayer(vec3 position, float headingDegrees) {
+    SceneObject& p = player();
+    p.transform().SetPosition(position);
+    p.transform().SetRotation(math::Euler({0, headingDegrees, 0}));
+    if (auto* body = p.GetComponent<Rigidbody>()) body->SetVelocity(vec3{0});
+    StepSeconds(0.5f);
+}
