@@ -56,6 +56,37 @@ TEST_F(LocomotionTest, GroundCheckPullsTowardTheAverageOfHitsAndOwnHeight) {
     }
 }
 
+// On a slope with HandleRotation the character tilts onto the ground's normal, a part of the way
+// each call; without it the tilt stays.
+TEST_F(LocomotionTest, GroundCheckTiltsOntoTheSlopeWhenAsked) {
+    BoxCollider& slope = Box("Slope", {0, -0.5f, 0}, {20, 1, 20});
+    slope.transform().SetEulerAngles({20, 0, 0});
+    Rebuild(slope);
+    const vec3 normal = slope.transform().up();
+    world.clock().deltaTime = 1.0f / 60;
+    for (bool handle : {false, true}) {
+        SCOPED_TRACE(handle);
+        SceneObject& ape = world.CreateObject("Ape");
+        auto g = std::make_shared<Grounder>();
+        g->GroundCheckOffset = {{0, 0, 0}};
+        g->HandleRotation = handle;
+        float angle = 0;
+        for (int i = 0; i < 120; ++i) {
+            ASSERT_TRUE(
+                g->Grounded(&ape.transform(), 0.5f, 0.5f, LayerMask(1 << kGroundLayer), nullptr));
+            const float now =
+                std::acos(std::clamp(glm::dot(ape.transform().up(), normal), -1.0f, 1.0f)) *
+                math::kRad2Deg;
+            // The first call slerps by dt x RotationSpeed of the way.
+            if (i == 0 && handle) {
+                EXPECT_NEAR(now, 20 * (1 - 3.0f / 60), 0.2f);
+            }
+            angle = now;
+        }
+        EXPECT_NEAR(angle, handle ? 0.0f : 20.0f, handle ? 0.5f : 1e-3f);
+    }
+}
+
 // The length of the move decides the forward amount up to 1; nothing at all keeps the heading.
 TEST_F(LocomotionTest, MoveLengthScalesForwardAmountUpToOne) {
     Ground();
