@@ -98,7 +98,8 @@ TEST_F(ParticleTest, CopiesOfATemplateRunOnTheirOwnAndRemoveThemselves) {
     LoadResult r = LoadSceneString(R"({ "name": "Test", "objects": [
         { "id": "Spark", "active": false, "components": [ { "type": "ParticleSystem",
             "duration": 0.2, "rateOverTime": 0, "burstCount": 6, "startLifetime": 0.4,
-            "startSpeed": 3, "shapeAngle": 30, "stopAction": "Destroy" } ] } ] })");
+            "startSpeed": 3, "shapeAngle": 30, "stopAction": "Destroy",
+            "material": "materials/dust.material.json" } ] } ] })");
     ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
     SceneObject& templ = *r.roots[0];
     SceneObject* a = world.Instantiate(templ, {5, 0, 0}, math::kIdentity);
@@ -111,6 +112,7 @@ TEST_F(ParticleTest, CopiesOfATemplateRunOnTheirOwnAndRemoveThemselves) {
     EXPECT_EQ(pa.particleCount(), 6);
     EXPECT_EQ(pb.particleCount(), 6);
     EXPECT_EQ(templ.GetComponent<ParticleSystem>()->particleCount(), 0);
+    EXPECT_EQ(pa.material, templ.GetComponent<ParticleSystem>()->material) << "shared";
     for (const Particle& q : pa.particles()) {
         EXPECT_GT(q.position.y, 0) << "leaves along the object's up axis";
         EXPECT_NEAR(q.position.x, 5, 0.3f);

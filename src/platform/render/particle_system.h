@@ -10,6 +10,7 @@
 #include "platform/core/color.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/render/material.h"
 
 // One live particle, in world space: it stays where it was emitted when its object moves.
 struct Particle {
@@ -60,6 +61,8 @@ class ParticleSystem : public Component {
     // Size over life: the size runs linearly from startSize at birth to startSize times this at
     // death.
     float sizeOverLifetime = 1;  // [>= 0]
+    // What the particles are drawn with (tinted by each particle's colour); none draws them plain.
+    MaterialRef material;
     // Destroy suits effects spawned per event (hit sparks): each copy removes itself when done.
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
 

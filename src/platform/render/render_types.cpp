@@ -34,7 +34,8 @@ void RegisterRenderTypes(Registry& r) {
         "degrees from 0 to 180");
     ps.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, nonNegative,
              "a factor of 0 or more");
-    ps.Field("stopAction", &ParticleSystem::stopAction);
+    ps.Field("stopAction", &ParticleSystem::stopAction)
+        .Field("material", &ParticleSystem::material);
     ps.Operation("Play", &ParticleSystem::Play)
         .Operation("Stop", &ParticleSystem::Stop)
         .Operation("Clear", &ParticleSystem::Clear)
