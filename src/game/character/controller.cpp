@@ -8,16 +8,16 @@
 #include "platform/core/world.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/ui/ui_input.h"
 
 namespace {
 
-constexpr float kFieldOfView = 60;  // degrees, vertical: the game's perspective cameras
-
 // The world point at `depth` metres in front of a perspective camera under a screen pixel
 // (origin top-left, y down).
-vec3 ScreenToWorldPoint(const Transform& cam, vec2 pixel, float depth, vec2 screen) {
-    const float tanHalf = std::tan(kFieldOfView * 0.5f * math::kDeg2Rad);
+vec3 ScreenToWorldPoint(const Camera& camera, vec2 pixel, float depth, vec2 screen) {
+    const Transform& cam = camera.transform();
+    const float tanHalf = std::tan(camera.fieldOfView * 0.5f * math::kDeg2Rad);
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1.0f;
     const float nx = screen.x > 0 ? pixel.x / screen.x * 2 - 1 : 0.0f;
     const float ny = screen.y > 0 ? 1 - pixel.y / screen.y * 2 : 0.0f;
@@ -29,18 +29,17 @@ vec3 ScreenToWorldPoint(const Transform& cam, vec2 pixel, float depth, vec2 scre
 
 void Controller::Start() {
     body_ = Ref<Rigidbody>(GetComponent<Rigidbody>());
-    SceneObject* cam = world().FindWithTag("MainCamera");
-    camera_ = cam ? Ref<Transform>(&cam->transform(), cam) : Ref<Transform>();
+    camera_ = Ref<Camera>(Camera::main());
 }
 
 void Controller::Update() {
-    if (Transform* cam = camera_.get())
+    if (Camera* cam = camera_.get())
         if (UiInput* pointer = UiInput::Current()) {
             const Application& app = world().application();
             const vec2 screen(static_cast<float>(app.screenWidth),
                               static_cast<float>(app.screenHeight));
-            const vec3 p =
-                ScreenToWorldPoint(*cam, pointer->pointerPosition(), cam->position().y, screen);
+            const vec3 p = ScreenToWorldPoint(*cam, pointer->pointerPosition(),
+                                              cam->transform().position().y, screen);
             transform().LookAt(vec3(p.x, p.y + transform().position().y, p.z));
         }
     const TouchControls* in = TouchControls::Current();

@@ -6,8 +6,8 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+class Camera;
 class Rigidbody;
-class Transform;
 
 class Controller : public Component {
   public:
@@ -19,6 +19,6 @@ class Controller : public Component {
 
   private:
     Ref<Rigidbody> body_;
-    Ref<Transform> camera_;
+    Ref<Camera> camera_;
     vec3 velocity_{0};
 };
