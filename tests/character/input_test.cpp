@@ -9,6 +9,8 @@
 #include "game/character/controller_input_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_system.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_system.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
 #include "support/test_world.h"
@@ -26,6 +28,10 @@ const char* kScene = R"({ "name": "Input", "objects": [
   { "id": "Pond", "tag": "Water", "position": [0, 1, 40],
     "components": [{ "type": "BoxCollider", "isTrigger": true, "size": [10, 4, 10] }] },
   { "id": "Splash", "active": false },
+  { "id": "IdleSound", "components": [{ "type": "AudioSource", "clip": "audio/footstep.wav",
+      "loop": true, "playOnAwake": false }] },
+  { "id": "RunSound", "components": [{ "type": "AudioSource", "clip": "audio/footstep.wav",
+      "loop": true, "playOnAwake": false }] },
   { "id": "Ape", "layer": "Player",
     "components": [
       { "type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2 },
@@ -33,12 +39,14 @@ const char* kScene = R"({ "name": "Input", "objects": [
       { "type": "Animator", "controller": "animation/hero.controller.json" },
       { "type": "CharacterController", "m_Grounder": "characters/ape.grounder.json",
         "GroundMask": ["Ground"], "UseRootMotion": false },
-      { "type": "ControllerInputManager", "WaterParticles": "#Splash" }] }
+      { "type": "ControllerInputManager", "WaterParticles": "#Splash",
+        "Idle": "#IdleSound", "Run": "#RunSound" }] }
 ] })";
 
 class InputTest : public TestWorld {
   protected:
     InputTest() {
+        world.AddSystem<AudioSystem>(true);
         world.AddSystem<TouchControls>();
         world.AddSystem<PhysicsWorld>();
         world.AddSystem<AnimatorSystem>(&world);
@@ -114,6 +122,27 @@ TEST_F(InputTest, JumpPressedWithoutControlIsNotRemembered) {
     Tap("Jump");
     Step();
     EXPECT_EQ(animator->GetNextStateName(), "JumpUp");
+}
+
+// The footstep loops follow the player's "Walk": the idle loop while standing or walking, the
+// run loop above 0.5, never both.
+TEST_F(InputTest, FootstepLoopsFollowTheWalkValue) {
+    AudioSource* idle = world.Find("IdleSound")->GetComponent<AudioSource>();
+    AudioSource* run = world.Find("RunSound")->GetComponent<AudioSource>();
+    EXPECT_TRUE(idle->isPlaying());
+    EXPECT_FALSE(run->isPlaying());
+
+    Tap("Run");
+    controls->SetAxis("Vertical", 1);
+    Step(60);  // "Walk" climbs past 0.5 with its damping
+    EXPECT_GT(animator->GetFloat("Walk"), 0.5f);
+    EXPECT_FALSE(idle->isPlaying());
+    EXPECT_TRUE(run->isPlaying());
+
+    controls->SetAxis("Vertical", 0);
+    Step(60);
+    EXPECT_TRUE(idle->isPlaying());
+    EXPECT_FALSE(run->isPlaying());
 }
 
 // Water forces walking and hides the first HUD control; leaving it brings the control back but
