@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/animation/animator.h"
 #include "platform/core/transform.h"
 #include "platform/ik/full_body_biped_ik.h"
 #include "platform/ik/grounder_ik.h"
@@ -246,6 +247,11 @@ TEST_F(GrounderTest, FeetSettleOnTheGroundBelowThemByWeightAndWithinTheStep) {
     Box("Kerb", {-0.3f, 0.125f, 0}, {0.4f, 0.25f, 1});  // 25 cm under the left foot only
     GrounderIK& ik = Legs(3);
     ik.footSpeed = 0;
+    // A collider of the character's own under its hips is not ground either.
+    world.Find("Body")->transform().SetPosition(vec3(0));
+    Box("Pad", {0, 0.4f, 0}, {2, 0.05f, 2}, 3)
+        .transform()
+        .SetParent(&world.Find("Body")->transform());
 
     Step(3);
     EXPECT_NEAR(Find("LeftFoot").position().y, 0.25f, 1e-3f);
@@ -313,6 +319,29 @@ TEST_F(IkTest, SceneDataSetsTheSolversAndABadWeightIsALocatedError) {
     EXPECT_NE(bad.errors[0].find("content/scenes/test.json: /objects/0/components/0/weight"),
               std::string::npos)
         << bad.errors[0];
+}
+
+TEST_F(GrounderTest, TheShippedApeStepsOntoAKerbWithItsKneeForwardAndLooksWithItsHead) {
+    LoadResult r = LoadSceneString(R"({ "name": "Test", "objects": [
+      { "id": "Ground", "position": [0, -0.5, 0],
+        "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },
+      { "id": "Kerb", "position": [-0.55, 0.15, 0],
+        "components": [ { "type": "BoxCollider", "size": [0.8, 0.3, 1.5] } ] },
+      { "id": "Spot", "position": [-4, 4, 6] },
+      { "id": "Ape", "prefab": "prefabs/ape_model.json",
+        "components": [ { "type": "GrounderIK", "maxStep": 0.6, "footSpeed": 0 },
+                        { "type": "LookAtIK", "target": "#Spot" } ] } ] })");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    SceneObject& ape = *world.Find("Ape");
+    ape.GetComponent<Animator>()->SetEnabled(false);  // hold the modelled pose
+    Step(3);
+    // The left foot stands 30 cm higher, on the kerb; the right one stays on the street.
+    EXPECT_NEAR(Find("LeftFoot").position().y - Find("RightFoot").position().y, 0.3f, 1e-3f);
+    EXPECT_GT(Find("LeftLowerLeg").position().z, Find("LeftUpperLeg").position().z + 0.1f);
+    EXPECT_NEAR(Find("RightLowerLeg").position().z, Find("RightUpperLeg").position().z, 1e-4f);
+    Transform& head = Find("Head");
+    EXPECT_NEAR(glm::dot(head.forward(), glm::normalize(vec3(-4, 4, 6) - head.position())), 1,
+                1e-3f);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ void FullBodyBipedIK::Solve(IKEffector& e, IkLimb& limb) {
     if (const Transform* target = e.target.get(); target && master > 0) {
         const float wp = math::Clamp01(e.positionWeight) * master;
         const float wr = math::Clamp01(e.rotationWeight) * master;
-        if (wp > 0) SolveTwoBone(*limb.upper, *limb.lower, *limb.end, target->position(), wp);
+        if (wp > 0)  // elbows bend back
+            SolveTwoBone(*limb.upper, *limb.lower, *limb.end, target->position(), wp,
+                         -transform().forward());
         if (wr > 0)
             limb.end->SetRotation(math::Slerp(limb.end->rotation(), target->rotation(), wr));
     }

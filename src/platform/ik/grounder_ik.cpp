@@ -14,6 +14,27 @@ GrounderIK::GrounderIK() {
     rightLeg = {"RightUpperLeg", "RightLowerLeg", "RightFoot"};
 }
 
+bool GrounderIK::GroundBelow(vec3 from, float distance, float standY, float& offset) {
+    // The character's own colliders are never ground for its feet: a ray that meets one goes on
+    // from just below it (a few times at most).
+    Transform* self = transform().root();
+    const float step = std::max(0.0f, maxStep);
+    RaycastHit hit;
+    for (int tries = 0; tries < 4 && distance > 0; ++tries) {
+        if (!Physics::Raycast(from, -math::kUp, hit, distance, layers.value,
+                              QueryTriggerInteraction::Ignore))
+            return false;
+        if (!hit.collider || !hit.collider->transform().IsChildOf(self)) {
+            offset = std::clamp(hit.point.y - standY, -step, step);
+            return true;
+        }
+        const float past = hit.distance + 1e-3f;
+        from.y -= past;
+        distance -= past;
+    }
+    return false;
+}
+
 void GrounderIK::Place(const IKChain& chain, IkLimb& limb, float& offset, float dt) {
     if (!limb.Resolve(*this, chain)) return;
     limb.Begin();
@@ -23,20 +44,12 @@ void GrounderIK::Place(const IKChain& chain, IkLimb& limb, float& offset, float 
     const vec3 foot = limb.end->position();
     const float standY = transform().position().y;
     float want = 0;
-    if (w > 0 && step > 0) {
-        // The character's own body is never ground for its feet.
-        const int own = transform().root()->gameObject().layer;
-        const int mask = layers.value & ~(own >= 0 && own < 32 ? 1 << own : 0);
-        RaycastHit hit;
-        const vec3 from{foot.x, standY + step, foot.z};
-        if (Physics::Raycast(from, -math::kUp, hit, 2 * step, mask,
-                             QueryTriggerInteraction::Ignore))
-            want = std::clamp(hit.point.y - standY, -step, step);
-    }
+    if (w > 0 && step > 0) GroundBelow(vec3{foot.x, standY + step, foot.z}, 2 * step, standY, want);
     const float k = footSpeed > 0 ? (dt > 0 ? 1 - std::exp(-footSpeed * dt) : 0.0f) : 1.0f;
     offset += (want - offset) * k;
     if (w > 0 && std::abs(offset) > 1e-5f)
-        SolveTwoBone(*limb.upper, *limb.lower, *limb.end, foot + math::kUp * offset, w);
+        SolveTwoBone(*limb.upper, *limb.lower, *limb.end, foot + math::kUp * offset, w,
+                     transform().forward());  // knees bend forward
     limb.End();
 }
 

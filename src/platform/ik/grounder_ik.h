@@ -12,7 +12,7 @@ class GrounderIK : public Component {
     GrounderIK();
 
     float weight = 1;      // 0..1
-    LayerMask layers{-1};  // what counts as ground (the character's own layer never does)
+    LayerMask layers{-1};  // what counts as ground (the character's own colliders never do)
     float maxStep = 0.5f;  // metres a foot may be moved up or down
     float footSpeed = 8;   // how fast a foot follows a change of ground, per second; 0: at once
     IKChain leftLeg;       // hip to foot
@@ -27,6 +27,8 @@ class GrounderIK : public Component {
 
   private:
     void Place(const IKChain& chain, IkLimb& limb, float& offset, float dt);
+    // The ground's height above `standY` under `from`, within `distance` straight down.
+    bool GroundBelow(vec3 from, float distance, float standY, float& offset);
     IkLimb limbs_[2];
     float offsets_[2] = {0, 0};
 };

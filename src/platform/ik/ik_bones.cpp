@@ -81,7 +81,7 @@ void TurnWorld(Transform& t, quat q) {
 }  // namespace
 
 void SolveTwoBone(Transform& upper, Transform& lower, const Transform& end, vec3 target,
-                  float weight) {
+                  float weight, vec3 bendHint) {
     weight = std::clamp(weight, 0.0f, 1.0f);
     if (weight <= 0) return;
     const vec3 a = upper.position(), b = lower.position(), c = end.position();
@@ -96,8 +96,10 @@ void SolveTwoBone(Transform& upper, Transform& lower, const Transform& end, vec3
     const vec3 ab = glm::normalize(b - a);
     const vec3 ba = -ab;
     const vec3 bc = glm::normalize(c - b);
-    // The plane the limb bends in; a straight limb picks one at right angles to itself.
+    // The plane the limb bends in. Turning about cross(ac, x) carries ac toward x, so a straight
+    // limb bent about cross(ac, hint) brings its middle joint out toward the hint.
     vec3 axis = glm::cross(ac, ab);
+    if (glm::length(axis) < 1e-4f) axis = glm::cross(ac, bendHint);
     axis = glm::length(axis) > 1e-6f ? glm::normalize(axis) : Perpendicular(ac);
 
     // Law of cosines: the angles at the shoulder and the elbow that give the wanted reach.

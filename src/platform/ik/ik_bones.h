@@ -63,9 +63,10 @@ class IkLimb {
 };
 
 // Bends upper and lower so that the tip of `end` reaches `target` (or comes as close as the limb's
-// length allows), keeping the plane the limb already bends in. `weight` 0..1 blends from the
-// current pose.
+// length allows), keeping the plane the limb already bends in. A straight limb has no such plane:
+// it bends toward `bendHint` (a world direction: knees forward, elbows back), or any way without
+// one. `weight` 0..1 blends from the current pose.
 void SolveTwoBone(Transform& upper, Transform& lower, const Transform& end, vec3 target,
-                  float weight);
+                  float weight, vec3 bendHint = vec3(0));
 // A descendant of `root` named `name`, depth first; nullptr when there is none.
 Transform* FindDescendant(const Transform& root, std::string_view name);
