@@ -1,5 +1,6 @@
 // Buildings: hits with truncated damage, the recover time, tremble and sinking, the collapse with
 // its dust, the class-wide countdown across buildings and its HUD image; and the rooftop attack.
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -66,8 +67,8 @@ TEST_F(BuildingTest, HitsRemoveTruncatedDamageAndAlwaysShakeFlashTrembleAndRecov
         int health;
         bool destroyed;
     };
-    const Case cases[] = {
-        {0.9f, 100, false}, {99.99f, 1, false}, {100, 0, true}, {250, -150, true}};
+    const Case cases[] = {{0.9f, 100, false}, {99.99f, 1, false},  {100, 0, true},
+                          {250, -150, true},  {-0.5f, 100, false}, {3e9f, INT_MIN, true}};
     for (const Case& c : cases) {
         const LoadResult r = LoadSceneString(R"({"name": "City", "objects": [{"id": "Tower",
             "prefab": "prefabs/building.json", "scale": [16, 40, 16]}]})");
@@ -87,7 +88,7 @@ TEST_F(BuildingTest, HitsRemoveTruncatedDamageAndAlwaysShakeFlashTrembleAndRecov
         world.DestroyNow(*r.roots[0]);
         StepSeconds(1);
     }
-    EXPECT_EQ(building::BuildingsHealth, 8);
+    EXPECT_EQ(building::BuildingsHealth, 7) << "three collapses";
 }
 
 TEST_F(BuildingTest, HitsDuringTheRecoverTimeChangeNothing) {

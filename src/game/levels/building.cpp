@@ -1,6 +1,8 @@
 // Building hits, collapse, the shared countdown, tremble and sinking.
 #include "game/levels/building.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "game/camera/camera_manager.h"
@@ -24,7 +26,11 @@ void building::Start() {
 
 void building::Damage(const HitData& Data) {
     if (BuildingDestroyed || Recovering) return;
-    Health -= static_cast<int>(Data.Damage);  // truncated toward zero: 0.9 removes nothing
+    // Truncated toward zero (0.9 removes nothing); a wild value from the data cannot wrap the
+    // health around.
+    const double loss = std::isfinite(Data.Damage) ? std::trunc(Data.Damage) : 0.0;
+    Health = static_cast<int>(
+        std::clamp(Health - loss, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
     BuildingDestroyed = Health <= 0;
     if (BuildingDestroyed) Collapse();
     if (CameraManager* cam = CameraManager::Instance()) cam->Shake();
