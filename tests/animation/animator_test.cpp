@@ -334,18 +334,22 @@ TEST_F(AnimationTest, AStateFadedIntoItselfStartsOverAndItsHooksHearTheOldVisitE
 
 TEST_F(AnimationTest, BonesAStateLeavesAloneReturnToTheirRestPose) {
     Write("animation/raise.clip.json", R"({"length": 1, "loop": true,
-        "bones": {"Arm": [{"time": 0, "rotation": [0, 90, 0]}]}})");
+        "bones": {"Arm": [{"time": 0, "rotation": [0, 90, 0], "position": [0, 1, 0]}]}})");
     Animator& a = Make(R"({"layers": [{"states": [
         {"name": "Raise", "clip": "animation/raise.clip.json"}, {"name": "Rest"}]}]})");
     SceneObject& arm = world.CreateObject("Arm", nullptr, &a.transform());
     arm.transform().SetLocalEulerAngles({0, 30, 0});  // as the model was built
+    arm.transform().SetLocalPosition({0, 2, 0});
     Step(2, kDt);
     EXPECT_NEAR(AngleDeg(arm.transform().localRotation(), math::Euler({0, 90, 0})), 0, 0.1f);
+    EXPECT_NEAR(arm.transform().localPosition().y, 1, 1e-4f);
     a.CrossFadeInFixedTime("Rest", 0.2f);
     Step(6, kDt);
     EXPECT_NEAR(AngleDeg(arm.transform().localRotation(), math::Euler({0, 60, 0})), 0, 1);
+    EXPECT_NEAR(arm.transform().localPosition().y, 1.5f, 0.02f);
     Step(10, kDt);
     EXPECT_NEAR(AngleDeg(arm.transform().localRotation(), math::Euler({0, 30, 0})), 0, 0.1f);
+    EXPECT_NEAR(arm.transform().localPosition().y, 2, 1e-4f);
 }
 
 TEST_F(AnimationTest, EventsFireOnceAroundFadesThatStartInTheirFrame) {

@@ -136,17 +136,28 @@ void ReadClip(AnimationClip& clip, const Json& j, LoadContext& ctx) {
                 ctx.Error("expected a list of keys, got " + b->dump());
                 continue;
             }
-            AnimationClip::BoneCurve curve{b.key(), {}};
+            AnimationClip::BoneCurve curve{b.key(), {}, {}};
             for (size_t i = 0; i < b->size(); ++i) {
                 LoadContext::Scope si(ctx, i);
                 const Json& key = (*b)[i];
                 if (!rd.Object(key)) continue;
-                AnimationClip::RotationKey k{0, math::kIdentity};
-                const bool timed = ReadTime(rd, key, k.time, ctx);
-                if (rd.Get(key, "rotation", k.rotation, true) && timed) curve.keys.push_back(k);
+                float time = 0;
+                const bool timed = ReadTime(rd, key, time, ctx);
+                const bool turns = key.contains("rotation"), moves = key.contains("position");
+                if (!turns && !moves) {
+                    ctx.Error("a bone key has a 'rotation', a 'position' or both");
+                    continue;
+                }
+                AnimationClip::RotationKey r{time, math::kIdentity};
+                if (turns && rd.Get(key, "rotation", r.rotation) && timed) curve.keys.push_back(r);
+                AnimationClip::PositionKey p{time, vec3(0)};
+                if (moves && rd.Get(key, "position", p.position) && timed)
+                    curve.positions.push_back(p);
             }
             SortKeys(curve.keys);
-            if (!curve.keys.empty()) clip.bones.push_back(std::move(curve));
+            SortKeys(curve.positions);
+            if (!curve.keys.empty() || !curve.positions.empty())
+                clip.bones.push_back(std::move(curve));
         }
     }
 }
@@ -384,10 +395,15 @@ void ReadMotion(const AnimatorController& c, ControllerState& st, const Json& j,
 void IndexBones(ControllerLayer& layer) {
     for (const ControllerState& st : layer.states)
         for (const AnimationClipRef& clip : st.leaves)
-            for (const AnimationClip::BoneCurve& curve : clip->bones)
-                if (std::find(layer.bones.begin(), layer.bones.end(), curve.bone) ==
-                    layer.bones.end())
+            for (const AnimationClip::BoneCurve& curve : clip->bones) {
+                auto it = std::find(layer.bones.begin(), layer.bones.end(), curve.bone);
+                if (it == layer.bones.end()) {
                     layer.bones.push_back(curve.bone);
+                    layer.bonesMove.push_back(0);
+                    it = layer.bones.end() - 1;
+                }
+                if (!curve.positions.empty()) layer.bonesMove[it - layer.bones.begin()] = 1;
+            }
     for (ControllerState& st : layer.states) {
         st.leafCurves.assign(st.leaves.size(), std::vector<int>(layer.bones.size(), -1));
         for (size_t l = 0; l < st.leaves.size(); ++l) {
@@ -619,19 +635,23 @@ std::shared_ptr<const T> Load(std::unordered_map<std::string, std::shared_ptr<co
 
 }  // namespace
 
-vec3 AnimationClip::RootPosition(float t) const {
-    if (rootMotion.empty()) return vec3(0);
+vec3 AnimationClip::Sample(const std::vector<PositionKey>& keys, float t) {
+    if (keys.empty()) return vec3(0);
     t = math::Clamp01(t);
-    if (t <= rootMotion.front().time) return rootMotion.front().position;
-    for (size_t i = 1; i < rootMotion.size(); ++i) {
-        const PositionKey& b = rootMotion[i];
+    if (t <= keys.front().time) return keys.front().position;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const PositionKey& b = keys[i];
         if (t <= b.time) {
-            const PositionKey& a = rootMotion[i - 1];
+            const PositionKey& a = keys[i - 1];
             const float span = b.time - a.time;
             return span > 0 ? math::Lerp(a.position, b.position, (t - a.time) / span) : b.position;
         }
     }
-    return rootMotion.back().position;
+    return keys.back().position;
+}
+
+vec3 AnimationClip::RootPosition(float t) const {
+    return Sample(rootMotion, t);
 }
 
 vec3 AnimationClip::RootOffset(float normalizedTime, bool looping) const {

@@ -1,10 +1,12 @@
 // An animation clip asset (a JSON file under content/): its length, whether it loops, a root-motion
-// curve, named events and keyframed bone rotations. Key times are normalized (0..1 of the clip).
+// curve, named events and keyframed bone rotations (and local positions, for a hip that crouches).
+// Key times are normalized (0..1 of the clip); a bone key has a rotation, a position or both.
 //
 //   {"length": 1.2, "loop": false,
 //    "rootMotion": [{"time": 0, "position": [0, 0, 0]}, {"time": 1, "position": [0, 0, 1.5]}],
 //    "events": [{"time": 0.4, "function": "JumpCH", "arg": 1}],
-//    "bones": {"Spine": [{"time": 0, "rotation": [0, 0, 0]}, {"time": 1, "rotation": [10, 0, 0]}]}}
+//    "bones": {"Spine": [{"time": 0, "rotation": [0, 0, 0]}, {"time": 1, "rotation": [10, 0, 0]}],
+//              "Hips": [{"time": 0.5, "rotation": [5, 0, 0], "position": [0, 2.2, 0]}]}}
 #pragma once
 
 #include <memory>
@@ -32,7 +34,8 @@ struct AnimationClip {
     };
     struct BoneCurve {
         std::string bone;
-        std::vector<RotationKey> keys;  // sorted by time
+        std::vector<RotationKey> keys;       // sorted by time; empty: the bone keeps its turn
+        std::vector<PositionKey> positions;  // sorted by time; empty: the bone stays in place
     };
 
     std::string path;
@@ -48,6 +51,7 @@ struct AnimationClip {
     // (2.25: two whole passes and a quarter): a looping clip adds one pass's travel per loop.
     vec3 RootOffset(float normalizedTime, bool looping) const;
     static quat Sample(const std::vector<RotationKey>& keys, float t);
+    static vec3 Sample(const std::vector<PositionKey>& keys, float t);
 };
 
 using AnimationClipRef = std::shared_ptr<const AnimationClip>;

@@ -14,7 +14,8 @@
 struct Animator::LayerRun {
     struct Bone {
         Ref<Transform> transform;
-        quat rest = math::kIdentity;  // its local rotation when first found: the pose of no clip
+        quat rest = math::kIdentity;  // its local pose when first found: the pose of no clip
+        vec3 restPosition{0};
     };
     int current = 0;
     float time = 0;  // normalized, counting passes
@@ -77,11 +78,28 @@ quat BonePose(const ControllerState& s, const std::vector<float>& weights, int b
         const float w = weights[i];
         if (w <= 0) continue;
         const int curve = s.leafCurves[i][bone];
-        const quat r = curve >= 0 ? AnimationClip::Sample(s.leaves[i]->bones[curve].keys, t) : base;
+        const auto* keys = curve >= 0 ? &s.leaves[i]->bones[curve].keys : nullptr;
+        const quat r = keys && !keys->empty() ? AnimationClip::Sample(*keys, t) : base;
         total += w;
         q = total == w ? r : math::Slerp(q, r, w / total);
     }
     return q;
+}
+
+// The same for a bone's local position: the clips' positions by weight, `base` where none.
+vec3 BonePosition(const ControllerState& s, const std::vector<float>& weights, int bone, float t,
+                  vec3 base) {
+    vec3 p(0);
+    float total = 0;
+    for (size_t i = 0; i < s.leaves.size(); ++i) {
+        const float w = weights[i];
+        if (w <= 0) continue;
+        const int curve = s.leafCurves[i][bone];
+        const auto* keys = curve >= 0 ? &s.leaves[i]->bones[curve].positions : nullptr;
+        p += w * (keys && !keys->empty() ? AnimationClip::Sample(*keys, t) : base);
+        total += w;
+    }
+    return total > 0 ? p / total : base;
 }
 
 }  // namespace
@@ -488,7 +506,8 @@ void Animator::BindBones(int index) {
         walk_.pop_back();
         for (size_t b = 0; b < names.size(); ++b)
             if (!l.bones[b].transform.get() && t->gameObject().name == names[b]) {
-                l.bones[b] = {Ref<Transform>(t, &t->gameObject()), t->localRotation()};
+                l.bones[b] = {Ref<Transform>(t, &t->gameObject()), t->localRotation(),
+                              t->localPosition()};
                 --l.missingBones;
                 break;
             }
@@ -527,6 +546,13 @@ void Animator::PoseBones(int index) {
             q = math::Slerp(q, BonePose(*next, l.nextWeights, static_cast<int>(b), nextTime, base),
                             w);
         t->SetLocalRotation(q);
+        if (!cl.bonesMove[b]) continue;
+        const vec3 at = index == 0 ? l.bones[b].restPosition : t->localPosition();
+        vec3 p = BonePosition(cur, l.currentWeights, static_cast<int>(b), curTime, at);
+        if (next)
+            p = glm::mix(p, BonePosition(*next, l.nextWeights, static_cast<int>(b), nextTime, at),
+                         w);
+        t->SetLocalPosition(p);
     }
 }
 

@@ -75,6 +75,7 @@ struct ControllerLayer {
     std::vector<StateTransition> transitions;
     int defaultState = 0;
     std::vector<std::string> bones;  // every bone some state of the layer animates
+    std::vector<char> bonesMove;     // per bone: some clip also keys its position
     int FindState(std::string_view name) const;
 };
 
