@@ -68,37 +68,40 @@ vec3 RootDelta(const ControllerState& s, const std::vector<float>& weights, floa
     return d;
 }
 
-// A state's rotation of the layer's bone `bone` at pass time `t`: its clips mixed by weight, a
-// clip without a curve for the bone holding `base`.
+// Calls fn(weight, curve) for each clip of the state that plays (curve: its curve of the layer's
+// bone `bone`, null when the clip leaves the bone alone).
+template <class Fn>
+void ForEachWeighted(const ControllerState& s, const std::vector<float>& weights, int bone, Fn fn) {
+    for (size_t i = 0; i < s.leaves.size(); ++i) {
+        if (weights[i] <= 0) continue;
+        const int curve = s.leafCurves[i][bone];
+        fn(weights[i], curve >= 0 ? &s.leaves[i]->bones[curve] : nullptr);
+    }
+}
+
+// A state's rotation of a bone at pass time `t`: its clips mixed by weight, a clip that does not
+// turn the bone holding `base`.
 quat BonePose(const ControllerState& s, const std::vector<float>& weights, int bone, float t,
               quat base) {
     quat q = base;
     float total = 0;
-    for (size_t i = 0; i < s.leaves.size(); ++i) {
-        const float w = weights[i];
-        if (w <= 0) continue;
-        const int curve = s.leafCurves[i][bone];
-        const auto* keys = curve >= 0 ? &s.leaves[i]->bones[curve].keys : nullptr;
-        const quat r = keys && !keys->empty() ? AnimationClip::Sample(*keys, t) : base;
+    ForEachWeighted(s, weights, bone, [&](float w, const AnimationClip::BoneCurve* c) {
+        const quat r = c && !c->keys.empty() ? AnimationClip::Sample(c->keys, t) : base;
         total += w;
         q = total == w ? r : math::Slerp(q, r, w / total);
-    }
+    });
     return q;
 }
 
-// The same for a bone's local position: the clips' positions by weight, `base` where none.
+// The same for a bone's local position.
 vec3 BonePosition(const ControllerState& s, const std::vector<float>& weights, int bone, float t,
                   vec3 base) {
     vec3 p(0);
     float total = 0;
-    for (size_t i = 0; i < s.leaves.size(); ++i) {
-        const float w = weights[i];
-        if (w <= 0) continue;
-        const int curve = s.leafCurves[i][bone];
-        const auto* keys = curve >= 0 ? &s.leaves[i]->bones[curve].positions : nullptr;
-        p += w * (keys && !keys->empty() ? AnimationClip::Sample(*keys, t) : base);
+    ForEachWeighted(s, weights, bone, [&](float w, const AnimationClip::BoneCurve* c) {
+        p += w * (c && !c->positions.empty() ? AnimationClip::Sample(c->positions, t) : base);
         total += w;
-    }
+    });
     return total > 0 ? p / total : base;
 }
 
