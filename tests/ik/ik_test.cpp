@@ -129,6 +129,22 @@ TEST_F(IkTest, DisablingTheSolverPutsTheArmBackAndMissingBonesAreSkipped) {
     ExpectNear(Find("LeftHand").position(), {3, 2, 0}, 1e-4f);
 }
 
+TEST_F(IkTest, AnInstantiatedCharacterMovesItsOwnBones) {
+    Transform& root = Character();
+    auto* ik = root.gameObject().AddComponent<FullBodyBipedIK>();
+    Transform& target = Target({1, 1, 1});
+    ik->leftHandEffector.target = Ref<Transform>(&target, &target.gameObject());
+    ik->leftHandEffector.positionWeight = 1;
+    Step(1);  // the original has found its bones
+    ik->leftHandEffector.positionWeight = 0;
+    SceneObject* copy = world.Instantiate(root.gameObject(), vec3(0, 0, 0.5f), math::kIdentity);
+    ASSERT_NE(copy, nullptr);
+    copy->GetComponent<FullBodyBipedIK>()->leftHandEffector.positionWeight = 1;
+    Step(1);
+    ExpectNear(FindDescendant(copy->transform(), "LeftHand")->position(), target.position());
+    ExpectNear(FindDescendant(root, "LeftHand")->position(), {3, 2, 0}, 1e-4f);
+}
+
 TEST_F(IkTest, LookAtTurnsTheHeadByItsWeightWithinTheLimit) {
     Transform& root = Character();
     auto* look = root.gameObject().AddComponent<LookAtIK>();
