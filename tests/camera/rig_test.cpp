@@ -3,6 +3,8 @@
 
 #include "camera_fixture.h"
 #include "platform/core/time.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics.h"
 
 namespace {
 
@@ -199,6 +201,30 @@ TEST_F(Rigs, OrbitAxesTakeTheNamedTouchAxisOrTheValueFromCode) {
     StepSeconds(2);
     EXPECT_FLOAT_EQ(orbit->m_YAxis.Value, 1) << "the vertical axis stops at the top ring";
     EXPECT_NEAR(o.transform().position().y, orbit->TopRig.m_Height, 1e-3);
+}
+
+TEST_F(Rigs, AnOrbitStopsInFrontOfWhatItCollidesWith) {
+    world.AddSystem<PhysicsWorld>();
+    MakeBrain();
+    SceneObject& hero = world.CreateObject("Hero");
+    auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
+    orbit->Follow = RefTo(hero);
+    orbit->MiddleRig = {0, 10};
+    orbit->m_XAxis.m_MaxSpeed = 0;
+    SceneObject& wall = world.CreateObject("Wall");
+    wall.layer = 8;
+    wall.transform().SetPosition({0, 0, -5});
+    wall.AddComponent<BoxCollider>()->size = {10, 10, 1};
+    struct Case {
+        int mask;
+        float z;
+    };
+    for (Case c : {Case{0, -10}, Case{1 << 8, -4.2f}, Case{1 << 3, -10}}) {
+        orbit->collideAgainst = c.mask;
+        Step(2);
+        EXPECT_NEAR(orbit->transform().position().z, c.z, 1e-3) << "mask " << c.mask;
+        EXPECT_NEAR(orbit->transform().forward().z, 1, 1e-4) << "still facing the target";
+    }
 }
 
 TEST_F(Rigs, ImpulsesOffsetTheCameraAndDieAway) {

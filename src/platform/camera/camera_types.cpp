@@ -70,7 +70,9 @@ void RegisterCameraTypes(Registry& r) {
         .Field("m_YAxis", &OrbitCamera::m_YAxis)
         .Field("TopRig", &OrbitCamera::TopRig)
         .Field("MiddleRig", &OrbitCamera::MiddleRig)
-        .Field("BottomRig", &OrbitCamera::BottomRig);
+        .Field("BottomRig", &OrbitCamera::BottomRig)
+        .Field("collideAgainst", &OrbitCamera::collideAgainst)
+        .Field("cameraRadius", &OrbitCamera::cameraRadius, NotNegative, "a distance of 0 or more");
 
     r.Record<ImpulseDefinition>("ImpulseDefinition")
         .Field("amplitude", &ImpulseDefinition::amplitude)

@@ -6,6 +6,7 @@
 
 #include "platform/core/transform.h"
 #include "platform/input/touch_controls.h"
+#include "platform/physics/physics.h"
 
 std::vector<VirtualCamera*> VirtualCamera::active_;
 uint64_t VirtualCamera::activations_ = 0;
@@ -111,5 +112,20 @@ void OrbitCamera::UpdateRig(float dt, bool snap) {
     const OrbitRing ring = RingAt(m_YAxis.Value);
     const float h = m_XAxis.Value * math::kDeg2Rad;
     const vec3 heading{std::sin(h), 0, std::cos(h)};
-    Face(center - heading * ring.m_Radius + math::kUp * ring.m_Height, center + lookAtOffset);
+    const Transform* look = LookAt.get();
+    const vec3 aim = (look ? look->position() : center) + lookAtOffset;
+    Face(Unblocked(aim, center - heading * ring.m_Radius + math::kUp * ring.m_Height), aim);
+}
+
+vec3 OrbitCamera::Unblocked(vec3 aim, vec3 wanted) const {
+    if (collideAgainst.value == 0) return wanted;
+    const vec3 along = wanted - aim;
+    const float length = glm::length(along);
+    if (length < 1e-4f) return wanted;
+    const vec3 dir = along / length;
+    RaycastHit hit;
+    if (!Physics::Raycast(aim, dir, hit, length + cameraRadius, collideAgainst,
+                          QueryTriggerInteraction::Ignore))
+        return wanted;
+    return aim + dir * std::max(0.0f, std::min(length, hit.distance - cameraRadius));
 }

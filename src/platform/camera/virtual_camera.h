@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/physics/layer_mask.h"
 
 class Transform;
 
@@ -89,8 +90,16 @@ class OrbitCamera : public VirtualCamera {
     OrbitRing TopRig{4.5f, 1.75f};
     OrbitRing MiddleRig{2.5f, 3};
     OrbitRing BottomRig{0.4f, 1.3f};
+    // What the camera may not pass through (buildings, terrain): it is pulled in toward its
+    // target in front of the first hit. Empty: the orbit goes through everything.
+    LayerMask collideAgainst;
+    float cameraRadius = 0.3f;  // metres kept between the camera and what it collides with
 
     void UpdateRig(float dt, bool snap) override;
     // Height and radius at a vertical value.
     OrbitRing RingAt(float y) const;
+
+  private:
+    // `wanted`, or the nearest point toward `aim` that keeps clear of collideAgainst.
+    vec3 Unblocked(vec3 aim, vec3 wanted) const;
 };
