@@ -3,11 +3,14 @@
 
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -28,13 +31,16 @@
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
+#include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
+#include "platform/render/render_system.h"
 #include "platform/scene/data_asset.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
+#include "platform/window/window.h"
 
 namespace fs = std::filesystem;
 
@@ -173,7 +179,7 @@ int RunGame(const RunOptions& o) {
 
     World world;
     Application& app = world.application();
-    app.headless = true;  // the window arrives with the renderer; until then every run is headless
+    app.headless = o.headless;
     app.persistentDataPath = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
     std::error_code ec;
     fs::create_directories(app.persistentDataPath, ec);
@@ -190,6 +196,37 @@ int RunGame(const RunOptions& o) {
     systems.autoplay = o.autoplay;
     SceneManager& scenes = AddGameSystems(world, std::move(systems));
 
+    // Pictures: a desktop window, an offscreen surface for headless screenshots, or none at all.
+    Window* window = nullptr;
+    RenderSystem* render = nullptr;
+    if (o.wantsPictures()) {
+        std::string error;
+        if (o.headless) {
+            render = AddOffscreenRenderer(world, app.screenWidth, app.screenHeight, error);
+            if (!render) {
+                Log::Error("Cannot render screenshots: {}", error);
+                return 4;
+            }
+        } else {
+            WindowOptions wo;
+            wo.width = app.screenWidth;
+            wo.height = app.screenHeight;
+            std::unique_ptr<Window> w = Window::Open(wo, error);
+            std::unique_ptr<RenderBackend> backend = w ? CreateGlBackend(error) : nullptr;
+            if (backend) {
+                window = w.get();
+                if (window->offscreen() || window->driver() == "offscreen")
+                    Log::Warn("No display: the game plays in an offscreen window");
+                render = &world.AddSystem<RenderSystem>(std::move(backend), std::move(w));
+            } else {
+                Log::Error("Cannot open the game window: {}", error);
+                return 4;
+            }
+        }
+    } else {
+        world.AddSystem<RenderSystem>(CreateNullBackend(), nullptr);
+    }
+
     std::string first = o.scene;
     if (o.level) {
         SetPref(PrefKeys::kActivity, *o.level);
@@ -201,21 +238,56 @@ int RunGame(const RunOptions& o) {
                                          : scenes.LoadScene(first, LoadSceneMode::Single);
     if (!started) return 3;
 
-    const float dt = 1.0f / 60.0f;
+    const float fixedDt = 1.0f / 60.0f;
     const int64_t maxFrames =
-        o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds / dt + 0.5) : -1);
+        o.frames ? *o.frames : (o.seconds ? static_cast<int64_t>(*o.seconds / fixedDt + 0.5) : -1);
     const bool paced = !o.headless;
-    auto next = std::chrono::steady_clock::now();
+    // Screenshots are taken by the run's unscaled time, so a paused game still gets its pictures.
+    bool shotPending = render && !o.screenshot.empty();
+    double nextSeries = o.screenshotEvery > 0 ? o.screenshotEvery : -1;
+    int seriesIndex = 0;
+    using steady = std::chrono::steady_clock;
+    auto next = steady::now();
+    auto last = next;
     while (!app.quitRequested && (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
+        float dt = fixedDt;
+        if (paced) {
+            const auto now = steady::now();
+            // The real step, limited so a stall (a dragged window) does not leap the game ahead.
+            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+            last = now;
+        }
+        if (window) window->PumpEvents(world);
+        if (app.quitRequested) break;
+        if (render) {
+            const double after = world.clock().unscaledTime + dt;
+            if (shotPending && after + 1e-6 >= o.screenshotAt) {
+                render->CaptureNextFrame(o.screenshot);
+                shotPending = false;
+            } else if (nextSeries > 0 && after + 1e-6 >= nextSeries) {
+                render->CaptureNextFrame(fmt::format(
+                    "{}/shot-{:04d}.png", o.screenshotDir.empty() ? "screenshots" : o.screenshotDir,
+                    seriesIndex++));
+                nextSeries += o.screenshotEvery;
+            }
+        }
         world.Frame(dt);
         if (paced) {
             // Hold the target frame rate the game set (60 when it set none).
             const int fps = world.clock().targetFrameRate > 0 ? world.clock().targetFrameRate : 60;
             next += std::chrono::microseconds(1000000 / fps);
+            const auto now = steady::now();
+            if (next < now - std::chrono::milliseconds(100)) next = now;  // fell behind: catch up
             std::this_thread::sleep_until(next);
         }
     }
+    int code = 0;
+    if (shotPending) {
+        Log::Error("{}: the run ended before {:.2f} s, so no screenshot was taken", o.screenshot,
+                   o.screenshotAt);
+        code = 5;
+    }
     PrintSummary(world);
     world.Shutdown();
-    return 0;
+    return code;
 }

@@ -21,6 +21,12 @@ struct RunOptions {
     std::string scriptPath;  // an input script to play (--script); empty: none
     std::string logLevel = "info";
     bool autoplay = false;  // the bot plays the current level (--autoplay)
+    // Screenshots (rendered offscreen when headless): one at a time of the run, and/or a series.
+    std::string screenshot;      // --screenshot FILE.png
+    double screenshotAt = 0;     // --at SECONDS of the run
+    double screenshotEvery = 0;  // --screenshot-every SECONDS; 0: no series
+    std::string screenshotDir;   // --screenshot-dir DIR of the series (default "screenshots")
+    bool wantsPictures() const { return !headless || !screenshot.empty() || screenshotEvery > 0; }
 };
 
 class SceneManager;

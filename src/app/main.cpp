@@ -31,6 +31,14 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", o.logLevel, "debug, info, warn or error")
         ->check(CLI::IsMember({"debug", "info", "warn", "warning", "error"}));
 
+    app.add_option("--screenshot", o.screenshot, "Write a PNG of the frame at --at seconds");
+    app.add_option("--at", o.screenshotAt, "Seconds into the run for --screenshot")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--screenshot-every", o.screenshotEvery,
+                   "Write a PNG every S seconds of the run into --screenshot-dir")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--screenshot-dir", o.screenshotDir, "Folder of the --screenshot-every series");
+
     std::string validateDir;
     auto* validate = app.add_subcommand("validate", "Check every shipped scene and asset");
     validate->add_option("DIR", validateDir, "Content folder (default: the shipped one)");

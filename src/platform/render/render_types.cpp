@@ -1,8 +1,12 @@
-// Render types for scene data: renderers with their materials and meshes, particle systems.
+// Render types for scene data: renderers with their materials and meshes, particle systems,
+// line renderers, the light and render settings, post-processing volumes.
 #include "platform/render/render_types.h"
 
 #include "platform/reflect/registry.h"
+#include "platform/render/lighting.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/post_process.h"
 #include "platform/render/render_codec.h"
 #include "platform/render/renderer.h"
 
@@ -46,4 +50,57 @@ void RegisterRenderTypes(Registry& r) {
         {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Cone", 4}, {"Plane", 5}});
     r.Component<Renderer>("Renderer").Field("materials", &Renderer::sharedMaterials);
     r.Component<MeshRenderer, Renderer>("MeshRenderer").Field("mesh", &MeshRenderer::mesh);
+
+    auto line = r.Component<LineRenderer, Renderer>("LineRenderer");
+    r.Enum<LineTextureMode>(
+        "LineTextureMode",
+        {{"Stretch", 0}, {"Tile", 1}, {"DistributePerSegment", 2}, {"RepeatPerSegment", 3}});
+    r.Enum<LineAlignment>("LineAlignment", {{"View", 0}, {"TransformZ", 1}});
+    r.Record<GradientColorKey>("GradientColorKey")
+        .Field("color", &GradientColorKey::color)
+        .Field(
+            "time", &GradientColorKey::time, [](float v) { return v >= 0 && v <= 1; },
+            "a time from 0 to 1");
+    r.Record<Gradient>("Gradient").Field("colorKeys", &Gradient::colorKeys);
+    line.Field("positions", &LineRenderer::positions)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("loop", &LineRenderer::loop)
+        .Field("startWidth", &LineRenderer::startWidth, nonNegative, "a width of 0 or more")
+        .Field("endWidth", &LineRenderer::endWidth, nonNegative, "a width of 0 or more")
+        .Field("colorGradient", &LineRenderer::colorGradient)
+        .Field("textureMode", &LineRenderer::textureMode)
+        .Field("alignment", &LineRenderer::alignment);
+    line.Operation("SetPositionCount", &LineRenderer::SetPositionCount);
+
+    r.Component<Light>("Light")
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity, nonNegative, "an intensity of 0 or more");
+    r.Component<RenderSettings>("RenderSettings")
+        .Field("ambientLight", &RenderSettings::ambientLight)
+        .Field("skyColor", &RenderSettings::skyColor)
+        .Field("fog", &RenderSettings::fog)
+        .Field("fogColor", &RenderSettings::fogColor)
+        .Field("fogStartDistance", &RenderSettings::fogStartDistance, nonNegative,
+               "metres, 0 or more")
+        .Field("fogEndDistance", &RenderSettings::fogEndDistance, nonNegative, "metres, 0 or more");
+
+    auto range = [](float v) { return v >= -100 && v <= 100; };
+    r.Record<PostProcessProfile>("PostProcessProfile")
+        .Field(
+            "exposure", &PostProcessProfile::exposure, [](float v) { return v >= -10 && v <= 10; },
+            "stops from -10 to 10")
+        .Field("saturation", &PostProcessProfile::saturation, range, "a value from -100 to 100")
+        .Field("contrast", &PostProcessProfile::contrast, range, "a value from -100 to 100")
+        .Field(
+            "vignette", &PostProcessProfile::vignette, [](float v) { return v >= 0 && v <= 1; },
+            "an intensity from 0 to 1");
+    r.Component<PostProcessVolume>("PostProcessVolume")
+        .Field("isGlobal", &PostProcessVolume::isGlobal)
+        .Field(
+            "weight", &PostProcessVolume::weight, [](float v) { return v >= 0 && v <= 1; },
+            "a weight from 0 to 1")
+        .Field("priority", &PostProcessVolume::priority)
+        .Field("sharedProfile", &PostProcessVolume::sharedProfile)
+        .Field("settings", &PostProcessVolume::settings);
+    r.Component<PostProcessLayer>("PostProcessLayer");
 }

@@ -1,0 +1,50 @@
+// PNG writing and image reading through stb.
+#include "platform/render/bitmap.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <filesystem>
+
+Color Bitmap::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color::Black();
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+bool WritePng(const Bitmap& image, const std::string& path, std::string& error) {
+    if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
+        error = path + ": no picture to write";
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = path + ": cannot create the folder: " + ec.message();
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4)) {
+        error = path + ": cannot write the PNG";
+        return false;
+    }
+    return true;
+}
+
+bool ReadImage(const std::string& path, Bitmap& out, std::string& error) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        error = path + ": cannot read the picture: " + (why ? why : "unknown format");
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * h * 4);
+    std::memcpy(out.rgba.data(), pixels, out.rgba.size());
+    stbi_image_free(pixels);
+    return true;
+}

@@ -1,0 +1,507 @@
+// The OpenGL 3.3 core back end: the scene into an offscreen target (opaque meshes, then
+// transparent meshes, particles and ribbons back to front), the post-processing pass onto the
+// frame, and the UI overlay on top.
+#include "platform/render/gl/gl_backend.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl/gl_resources.h"
+#include "platform/render/gl/gl_shaders.h"
+#include "platform/render/lighting.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/post_process.h"
+#include "platform/render/renderer.h"
+
+namespace {
+
+constexpr int kPrimitiveCount = 6;
+constexpr size_t kSpriteStride = 9;  // position 3, uv 2, colour 4
+
+vec4 ToVec(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+// The colour a material draws with: its tint times its base colour, alpha times "_Alpha".
+vec4 MaterialColor(const Material* m) {
+    if (!m) return vec4(1);
+    const Color c = m->GetColor("_Color");
+    const Color b = m->GetColor("_BaseColor");
+    vec4 out{c.r * b.r, c.g * b.g, c.b * b.b, c.a * b.a};
+    if (m->HasProperty("_Alpha")) out.w *= std::clamp(m->GetFloat("_Alpha"), 0.0f, 1.0f);
+    return out;
+}
+
+bool IsTransparent(const Material* m, float alpha) {
+    return alpha < 0.999f || (m && (m->shader == "Transparent" || m->shader == "Particle"));
+}
+
+double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+class GlBackend : public RenderBackend {
+  public:
+    ~GlBackend() override {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (colorTex_) glDeleteTextures(1, &colorTex_);
+        if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+        if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    }
+
+    bool Init(std::string& error) {
+        glewExperimental = GL_TRUE;
+        const GLenum glew = glewInit();
+        // On an EGL context GLEW reports that it found no GLX display, yet loads the functions.
+        if (glew != GLEW_OK && glew != 4) {
+            error = std::string("cannot load the GL functions: ") +
+                    reinterpret_cast<const char*>(glewGetErrorString(glew));
+            return false;
+        }
+        if (!glGenVertexArrays || !glCreateShader || !glGenFramebuffers) {
+            error = "the GL context lacks OpenGL 3.3";
+            return false;
+        }
+        glGetError();  // glewInit may leave an enum error behind on core profiles
+        if (!lit_.Build("lit", gl_shaders::kLitVertex, gl_shaders::kLitFragment, error) ||
+            !sprite_.Build("sprite", gl_shaders::kSpriteVertex, gl_shaders::kSpriteFragment,
+                           error) ||
+            !post_.Build("post", gl_shaders::kPostVertex, gl_shaders::kPostFragment, error))
+            return false;
+        // The primitives are uploaded once; every MeshRenderer draws one of them.
+        std::vector<float> interleaved;
+        for (int i = 0; i < kPrimitiveCount; ++i) {
+            const Mesh& m = Mesh::Primitive(static_cast<PrimitiveMesh>(i));
+            interleaved.clear();
+            for (size_t v = 0; v < m.vertices.size(); ++v) {
+                const vec3 p = m.vertices[v], n = m.normals[v];
+                interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+            }
+            meshes_[i].Create({{0, 3}, {1, 3}}, GlVertexStream::Usage::Static);
+            meshes_[i].Upload(interleaved.data(), interleaved.size());
+            meshes_[i].UploadIndices(m.indices.data(), m.indices.size());
+        }
+        sprites_.Create({{0, 3}, {1, 2}, {2, 4}}, GlVertexStream::Usage::Stream);
+        glGenVertexArrays(1, &emptyVao_);
+        Log::Info("Renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        return true;
+    }
+
+    const char* name() const override { return "gl"; }
+
+    void DrawFrame(World& world, int width, int height, OverlayPass* overlay, bool profile,
+                   RenderTimings& timings) override {
+        using clock = std::chrono::steady_clock;
+        width_ = width;
+        height_ = height;
+        EnsureTarget(width, height);
+        const FrameCamera eye =
+            ResolveCamera(world, static_cast<float>(width) / static_cast<float>(height));
+        const SceneLighting light = ResolveLighting(world);
+
+        auto t0 = clock::now();
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, width, height);
+        // The sky takes the fog's colour at the far distance, so the horizon melts into it.
+        const Color sky = light.fog ? light.fogColor : light.sky;
+        glClearColor(sky.r, sky.g, sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);  // planes and thin parts are seen from both sides
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+
+        GatherMeshes(world, eye);
+        lit_.Use();
+        lit_.Set("uViewProjection", eye.viewProjection);
+        lit_.Set("uLightDirection", light.lightDirection);
+        lit_.Set("uLightColor", vec3(light.lightColor.r, light.lightColor.g, light.lightColor.b));
+        lit_.Set("uAmbient", vec3(light.ambient.r, light.ambient.g, light.ambient.b));
+        lit_.Set("uEye", eye.position);
+        lit_.Set("uFog", light.fog ? 1 : 0);
+        lit_.Set("uFogColor", vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
+        lit_.Set("uFogRange", vec2(light.fogStart, light.fogEnd));
+        lit_.Set("uMainTex", 0);
+        for (const DrawItem& d : opaque_) DrawMesh(d);
+
+        // Transparent meshes, particles and ribbons, farthest first, without writing depth.
+        BuildSprites(world, eye);
+        std::sort(transparent_.begin(), transparent_.end(),
+                  [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        if (profile) glFinish();
+        auto t1 = clock::now();
+        double spriteMs = 0;
+        sprites_.Upload(spriteVerts_.data(), spriteVerts_.size());
+        bool litBound = true;
+        for (const Blended& b : transparent_) {
+            if (b.isSprite) {
+                if (litBound) {
+                    sprite_.Use();
+                    sprite_.Set("uViewProjection", eye.viewProjection);
+                    sprite_.Set("uEye", eye.position);
+                    sprite_.Set("uFog", light.fog ? 1 : 0);
+                    sprite_.Set("uFogColor",
+                                vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
+                    sprite_.Set("uFogRange", vec2(light.fogStart, light.fogEnd));
+                    sprite_.Set("uMainTex", 0);
+                    litBound = false;
+                }
+                const SpriteBatch& s = batches_[b.index];
+                sprite_.Set("uTint", s.tint);
+                sprite_.Set("uTextured", s.texture ? 1 : 0);
+                sprite_.Set("uSoftDisc", s.softDisc ? 1 : 0);
+                if (s.texture) s.texture->Bind(0);
+                sprites_.DrawTriangles(s.first, s.count);
+            } else {
+                if (!litBound) {
+                    lit_.Use();
+                    litBound = true;
+                }
+                DrawMesh(blendedMeshes_[b.index]);
+            }
+        }
+        glDepthMask(GL_TRUE);
+        if (profile) {
+            glFinish();
+            spriteMs = Ms(t1, clock::now());
+        }
+        auto t2 = clock::now();
+
+        // Post-processing onto the frame; with a neutral profile it is a plain copy.
+        bool postActive = false;
+        const PostProcessProfile pp = ResolvePostProcess(world, eye.camera, postActive);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        post_.Use();
+        post_.Set("uScene", 0);
+        post_.Set("uExposure", pp.exposure);
+        post_.Set("uContrast", 1 + pp.contrast / 100);
+        post_.Set("uSaturation", 1 + pp.saturation / 100);
+        post_.Set("uVignette", pp.vignette);
+        post_.Set("uAspect", static_cast<float>(width) / static_cast<float>(height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, colorTex_);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (profile) glFinish();
+        auto t3 = clock::now();
+
+        if (overlay) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            OverlayFrame f;
+            f.width = width;
+            f.height = height;
+            f.pixelToClip = glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height),
+                                       0.0f, -1.0f, 1.0f);
+            overlay->DrawOverlay(f);
+            glBindVertexArray(0);
+            if (profile) glFinish();
+        }
+        auto t4 = clock::now();
+        if (profile) {
+            timings.scene = Ms(t0, t1) + (Ms(t1, t2) - spriteMs);
+            timings.particles = spriteMs;
+            timings.post = Ms(t2, t3);
+            timings.ui = overlay ? Ms(t3, t4) : 0;
+        }
+    }
+
+    bool ReadPixels(Bitmap& out) override {
+        if (width_ <= 0 || height_ <= 0) return false;
+        out.width = width_;
+        out.height = height_;
+        const size_t row = static_cast<size_t>(width_) * 4;
+        out.rgba.resize(row * height_);
+        readback_.resize(out.rgba.size());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
+        // GL's rows run bottom-up.
+        for (int y = 0; y < height_; ++y)
+            std::copy_n(&readback_[(static_cast<size_t>(height_ - 1 - y)) * row], row,
+                        &out.rgba[static_cast<size_t>(y) * row]);
+        return true;
+    }
+
+  private:
+    struct DrawItem {
+        mat4 model;
+        glm::mat3 normal;
+        vec4 color;
+        vec3 emission;
+        int mesh;
+        const GlTexture* texture;
+    };
+    struct SpriteBatch {
+        size_t first, count;  // vertices in the sprite stream
+        vec4 tint;
+        const GlTexture* texture;
+        bool softDisc;
+    };
+    struct Blended {
+        float depth;
+        bool isSprite;
+        size_t index;  // into blendedMeshes_ or batches_
+    };
+
+    void EnsureTarget(int width, int height) {
+        if (fbo_ && width == targetW_ && height == targetH_) return;
+        if (!fbo_) {
+            glGenFramebuffers(1, &fbo_);
+            glGenTextures(1, &colorTex_);
+            glGenRenderbuffers(1, &depthRb_);
+        }
+        targetW_ = width;
+        targetH_ = height;
+        glBindTexture(GL_TEXTURE_2D, colorTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("Renderer: the {}x{} scene target is incomplete", width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The material's main texture, read once per path; a picture that cannot be read is reported
+    // once and drawn untextured.
+    const GlTexture* Texture(const Material* m) {
+        if (!m || m->mainTexture.empty()) return nullptr;
+        auto it = textures_.find(m->mainTexture);
+        if (it != textures_.end()) return it->second.get();
+        std::unique_ptr<GlTexture> tex;
+        Bitmap image;
+        std::string error;
+        if (ReadImage(Materials::ContentRoot() + "/" + m->mainTexture, image, error)) {
+            tex = std::make_unique<GlTexture>();
+            tex->Create(image);
+        } else {
+            Log::Error("{}", error);
+        }
+        return textures_.emplace(m->mainTexture, std::move(tex)).first->second.get();
+    }
+
+    void GatherMeshes(World& world, const FrameCamera& eye) {
+        opaque_.clear();
+        blendedMeshes_.clear();
+        transparent_.clear();
+        meshRenderers_.clear();
+        world.FindAll(meshRenderers_);
+        for (MeshRenderer* r : meshRenderers_) {
+            if (!r->enabled()) continue;
+            const Material* m = r->DrawnMaterial(0);
+            DrawItem d;
+            d.model = WorldMatrix(r->transform());
+            const glm::mat3 linear(d.model);
+            // A part scaled to nothing has no normals to speak of; it also covers no pixels.
+            if (std::abs(glm::determinant(linear)) < 1e-12f) continue;
+            d.normal = glm::transpose(glm::inverse(linear));
+            d.color = MaterialColor(m);
+            const Color e = m ? m->GetColor("_EmissionColor") : Color::Black();
+            // A material without the property reads white: that is no emission.
+            d.emission = m && m->HasProperty("_EmissionColor") ? vec3(e.r, e.g, e.b) : vec3(0);
+            d.mesh = static_cast<int>(r->mesh);
+            if (d.mesh < 0 || d.mesh >= kPrimitiveCount) continue;
+            d.texture = Texture(m);
+            if (IsTransparent(m, d.color.w)) {
+                if (d.color.w <= 0.002f) continue;
+                const vec3 centre(d.model[3]);
+                transparent_.push_back(
+                    {glm::dot(centre - eye.position, eye.forward), false, blendedMeshes_.size()});
+                blendedMeshes_.push_back(d);
+            } else {
+                opaque_.push_back(d);
+            }
+        }
+    }
+
+    void DrawMesh(const DrawItem& d) {
+        lit_.Set("uModel", d.model);
+        lit_.Set("uNormalMatrix", d.normal);
+        lit_.Set("uColor", d.color);
+        lit_.Set("uEmission", d.emission);
+        lit_.Set("uTextured", d.texture ? 1 : 0);
+        if (d.texture) d.texture->Bind(0);
+        meshes_[d.mesh].DrawIndexed();
+    }
+
+    void PushVertex(vec3 p, float u, float v, vec4 c) {
+        spriteVerts_.insert(spriteVerts_.end(), {p.x, p.y, p.z, u, v, c.x, c.y, c.z, c.w});
+    }
+    void PushQuad(vec3 a, vec3 b, vec3 c, vec3 d, vec2 uvA, vec2 uvC, vec4 colA, vec4 colC) {
+        // a-b on the start edge, c-d on the end edge.
+        PushVertex(a, uvA.x, 0, colA);
+        PushVertex(b, uvA.x, 1, colA);
+        PushVertex(c, uvC.x, 1, colC);
+        PushVertex(a, uvA.x, 0, colA);
+        PushVertex(c, uvC.x, 1, colC);
+        PushVertex(d, uvC.x, 0, colC);
+        (void)uvA.y;
+        (void)uvC.y;
+    }
+
+    void BuildSprites(World& world, const FrameCamera& eye) {
+        spriteVerts_.clear();
+        batches_.clear();
+        particleSystems_.clear();
+        world.FindAll(particleSystems_);
+        for (ParticleSystem* ps : particleSystems_) {
+            if (!ps->enabled() || ps->particles().empty()) continue;
+            const Material* m = ps->material.get();
+            const size_t first = spriteVerts_.size() / kSpriteStride;
+            for (const Particle& p : ps->particles()) {
+                const float half = p.size * 0.5f;
+                if (half <= 0) continue;
+                const float a = p.rotation * math::kDeg2Rad;
+                const vec3 r = (eye.right * std::cos(a) + eye.up * std::sin(a)) * half;
+                const vec3 u = (eye.up * std::cos(a) - eye.right * std::sin(a)) * half;
+                const vec4 c = ToVec(p.color);
+                const vec3 q0 = p.position - r - u, q1 = p.position - r + u,
+                           q2 = p.position + r + u, q3 = p.position + r - u;
+                PushVertex(q0, 0, 0, c);
+                PushVertex(q1, 0, 1, c);
+                PushVertex(q2, 1, 1, c);
+                PushVertex(q0, 0, 0, c);
+                PushVertex(q2, 1, 1, c);
+                PushVertex(q3, 1, 0, c);
+            }
+            const size_t count = spriteVerts_.size() / kSpriteStride - first;
+            if (!count) continue;
+            const GlTexture* tex = Texture(m);
+            AddBatch(first, count, MaterialColor(m), tex, !tex, ps->transform().position(), eye);
+        }
+        lineRenderers_.clear();
+        world.FindAll(lineRenderers_);
+        for (LineRenderer* line : lineRenderers_) {
+            if (!line->enabled() || line->positionCount() < 2) continue;
+            const size_t first = spriteVerts_.size() / kSpriteStride;
+            BuildRibbon(*line, eye);
+            const size_t count = spriteVerts_.size() / kSpriteStride - first;
+            if (!count) continue;
+            const Material* m = line->DrawnMaterial(0);
+            AddBatch(first, count, MaterialColor(m), Texture(m), false,
+                     line->WorldPosition(line->positionCount() / 2), eye);
+        }
+    }
+
+    void AddBatch(size_t first, size_t count, vec4 tint, const GlTexture* tex, bool softDisc,
+                  vec3 at, const FrameCamera& eye) {
+        if (tint.w <= 0.002f) return;
+        transparent_.push_back({glm::dot(at - eye.position, eye.forward), true, batches_.size()});
+        batches_.push_back({first, count, tint, tex, softDisc});
+    }
+
+    void BuildRibbon(const LineRenderer& line, const FrameCamera& eye) {
+        const int n = line.positionCount();
+        const int segments = line.loop ? n : n - 1;
+        float total = 0;
+        for (int i = 0; i < segments; ++i)
+            total += glm::distance(line.WorldPosition(i), line.WorldPosition((i + 1) % n));
+        if (total <= 0) return;
+        const vec3 faceZ = line.transform().forward();
+        // The side vector at a point: across the tangent, in the plane facing the camera (or the
+        // object's local z).
+        auto side = [&](int i) {
+            const vec3 p = line.WorldPosition(i % n);
+            const int prev = line.loop ? (i - 1 + n) % n : std::max(i - 1, 0);
+            const int next = line.loop ? (i + 1) % n : std::min(i + 1, n - 1);
+            vec3 tangent = line.WorldPosition(next) - line.WorldPosition(prev);
+            if (glm::length(tangent) < 1e-6f) tangent = vec3(1, 0, 0);
+            const vec3 facing = line.alignment == LineAlignment::View ? eye.position - p : -faceZ;
+            vec3 s = glm::cross(glm::normalize(tangent), facing);
+            if (glm::length(s) < 1e-6f) s = glm::cross(glm::normalize(tangent), math::kUp);
+            if (glm::length(s) < 1e-6f) s = vec3(1, 0, 0);
+            return glm::normalize(s);
+        };
+        float travelled = 0;
+        vec3 pA = line.WorldPosition(0);
+        vec3 sA = side(0);
+        for (int i = 0; i < segments; ++i) {
+            const int j = (i + 1) % n;
+            const vec3 pB = line.WorldPosition(j);
+            const float len = glm::distance(pA, pB);
+            const float tA = travelled / total, tB = (travelled + len) / total;
+            const vec3 sB = side(line.loop ? i + 1 : j);
+            const float wA = line.WidthAt(tA) * 0.5f, wB = line.WidthAt(tB) * 0.5f;
+            float uA = tA, uB = tB;
+            switch (line.textureMode) {
+                case LineTextureMode::Stretch:
+                    break;
+                case LineTextureMode::Tile: {
+                    // One tile per width of ribbon along its length.
+                    const float w = std::max(line.startWidth, 1e-3f);
+                    uA = travelled / w;
+                    uB = (travelled + len) / w;
+                    break;
+                }
+                case LineTextureMode::DistributePerSegment:
+                    uA = static_cast<float>(i) / segments;
+                    uB = static_cast<float>(i + 1) / segments;
+                    break;
+                case LineTextureMode::RepeatPerSegment:
+                    uA = static_cast<float>(i);
+                    uB = static_cast<float>(i + 1);
+                    break;
+            }
+            PushQuad(pA - sA * wA, pA + sA * wA, pB + sB * wB, pB - sB * wB, {uA, 0}, {uB, 0},
+                     ToVec(line.colorGradient.Evaluate(tA)),
+                     ToVec(line.colorGradient.Evaluate(tB)));
+            travelled += len;
+            pA = pB;
+            sA = sB;
+        }
+    }
+
+    GlProgram lit_, sprite_, post_;
+    GlVertexStream meshes_[kPrimitiveCount];
+    GlVertexStream sprites_;
+    GLuint emptyVao_ = 0;
+    GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
+    int targetW_ = 0, targetH_ = 0;
+    int width_ = 0, height_ = 0;
+
+    // Scratch lists of the frame: cleared and refilled, their storage kept.
+    std::vector<MeshRenderer*> meshRenderers_;
+    std::vector<ParticleSystem*> particleSystems_;
+    std::vector<LineRenderer*> lineRenderers_;
+    std::vector<DrawItem> opaque_, blendedMeshes_;
+    std::vector<Blended> transparent_;
+    std::vector<SpriteBatch> batches_;
+    std::vector<float> spriteVerts_;
+    std::vector<uint8_t> readback_;
+    std::unordered_map<std::string, std::unique_ptr<GlTexture>> textures_;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend(std::string& error) {
+    auto backend = std::make_unique<GlBackend>();
+    if (!backend->Init(error)) return nullptr;
+    return backend;
+}

@@ -1,0 +1,180 @@
+// SDL2 window, GL context and desktop events.
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/touch_controls.h"
+#include "platform/render/gl/gl_backend.h"
+#include "platform/ui/ui_input.h"
+
+namespace {
+
+SDL_Window* Sdl(void* w) {
+    return static_cast<SDL_Window*>(w);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
+    // The offscreen driver renders through EGL with no X server; the desktop takes what SDL finds.
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Touches arrive as finger events; the mouse copies SDL would make of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        if (o.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        return nullptr;
+    }
+    if (o.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    std::unique_ptr<Window> w(new Window());
+    w->offscreen_ = o.offscreen;
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  o.width, o.height, flags);
+    if (!w->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(Sdl(w->window_));
+    if (!w->context_) {
+        error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(Sdl(w->window_), w->context_);
+    w->SetVsync(!o.offscreen);
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(Sdl(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::DrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(Sdl(window_), &width, &height);
+}
+
+void Window::Present() {
+    SDL_GL_SwapWindow(Sdl(window_));
+}
+
+void Window::SetVsync(bool on) {
+    // Vsync is a wish: without it the run loop's own pacing holds the frame rate.
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+std::string Window::driver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+void Window::PumpEvents(World& world) {
+    TouchControls* touch = world.GetSystem<TouchControls>();
+    UiInput* ui = world.GetSystem<UiInput>();
+    Application& app = world.application();
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(Sdl(window_), &winW, &winH);
+    app.screenWidth = winW;
+    app.screenHeight = winH;
+    auto pause = [&](bool paused) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        world.ApplicationPause(paused);
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                app.Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pause(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pause(false);
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) app.Quit();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                pause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                pause(false);
+                break;
+            case SDL_KEYDOWN:
+                if (touch && !e.key.repeat) touch->KeyDown(SDL_GetKeyName(e.key.keysym.sym));
+                break;
+            case SDL_KEYUP:
+                if (touch) touch->KeyUp(SDL_GetKeyName(e.key.keysym.sym));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                {
+                    const vec2 p(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    // A press on a button or the stick is the UI's; anywhere else turns the camera.
+                    cameraDrag_ = !(ui && ui->HitTest(p));
+                    if (ui) ui->PointerDown(p);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (e.motion.state & SDL_BUTTON_LMASK) {
+                    if (ui)
+                        ui->PointerMove(
+                            {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                    if (touch && cameraDrag_)
+                        touch->MouseDrag(
+                            {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                cameraDrag_ = false;
+                if (ui)
+                    ui->PointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger positions are 0..1 of the window; the UI works in pixels.
+                const vec2 p(e.tfinger.x * static_cast<float>(winW),
+                             e.tfinger.y * static_cast<float>(winH));
+                const long long id = static_cast<long long>(e.tfinger.fingerId);
+                if (!ui) break;
+                if (e.type == SDL_FINGERDOWN && finger_ < 0) {
+                    finger_ = id;
+                    ui->PointerDown(p);
+                } else if (id == finger_ && e.type == SDL_FINGERMOTION) {
+                    ui->PointerMove(p);
+                } else if (id == finger_ && e.type == SDL_FINGERUP) {
+                    finger_ = -1;
+                    ui->PointerUp(p);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+RenderSystem* AddOffscreenRenderer(World& world, int width, int height, std::string& error) {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.offscreen = true;
+    std::unique_ptr<Window> window = Window::Open(o, error);
+    if (!window) return nullptr;
+    std::unique_ptr<RenderBackend> backend = CreateGlBackend(error);
+    if (!backend) return nullptr;
+    return &world.AddSystem<RenderSystem>(std::move(backend), std::move(window));
+}

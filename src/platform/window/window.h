@@ -1,0 +1,53 @@
+// The game's window and GL context through SDL2: a resizable desktop window, or an offscreen
+// surface (SDL's EGL driver on Mesa) for screenshots and tests without a display. The window
+// also turns the desktop's events into the game's: keys and mouse drags into the touch controls,
+// mouse and fingers into the UI pointer, focus into application pause, closing into quit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/render_system.h"
+
+class World;
+
+struct WindowOptions {
+    std::string title = "Brakka";
+    int width = 1280;
+    int height = 720;
+    bool offscreen = false;  // no display needed; never shown
+};
+
+class Window : public RenderSurface {
+  public:
+    // Opens the window with an OpenGL 3.3 core context made current. Null with `error` set when
+    // SDL or the GL driver cannot.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void DrawableSize(int& width, int& height) const override;
+    void Present() override;
+    // Swaps in step with the display when it can (desktop); off for offscreen runs.
+    void SetVsync(bool on);
+    bool offscreen() const { return offscreen_; }
+    // The video driver SDL picked ("x11", "wayland", "offscreen").
+    std::string driver() const;
+
+    // Handles every pending event (call once per frame, before World::Frame).
+    void PumpEvents(World& world);
+
+  private:
+    Window() = default;
+    void* window_ = nullptr;   // SDL_Window
+    void* context_ = nullptr;  // SDL_GLContext
+    bool offscreen_ = false;
+    bool paused_ = false;
+    bool cameraDrag_ = false;  // the left button went down off the on-screen controls
+    long long finger_ = -1;    // the touch that drives the UI pointer
+};
+
+// An offscreen GL window and render system for `world` (tests, benchmarks, headless
+// screenshots). Null with `error` set when no GL context can be made.
+RenderSystem* AddOffscreenRenderer(World& world, int width, int height, std::string& error);
