@@ -100,6 +100,7 @@ TEST_F(AttackTest, TankInRangeSelectsTheSmashAndTheTurnGoesToTheNearestEnemy) {
 TEST_F(AttackTest, WithNoEnemyInRangeTheAttackPlaysInTheCurrentFacing) {
     MakeApe(Controller());
     Dummy("Distant", {0, 0, 9});
+    combat->layerMask = 1 << kEnemyLayer | 1 << kPlayerLayer;  // its own capsule is never a foe
     const quat facing = math::AngleAxis(30, math::kUp);
     combat->transform().SetRotation(facing);
     Frames(1);
@@ -176,6 +177,7 @@ TEST_F(AttackTest, WindowIsOpenForTheWholeStateExceptItsEndPoints) {
 
 TEST_F(AttackTest, ComboChainsOncePerVisitAfterNextAttackTime) {
     MakeApe(Controller());
+    HitProbe* foe = Dummy("Foe", {3, 0, 0});
     Frames(1);
     Press();
     RunTo(0.4f);
@@ -186,8 +188,11 @@ TEST_F(AttackTest, ComboChainsOncePerVisitAfterNextAttackTime) {
 
     Press();
     EXPECT_EQ(Next(), "Attack2");
-    Press();  // a second press in the same visit of Attack1 does not chain again
+    // Further presses in the same visit of Attack1 neither chain again nor turn again.
+    foe->transform().SetPosition({-3, 0, 0});
     Press();
+    Press();
+    EXPECT_NEAR(combat->transform().forward().x, 1, 1e-4f);
     Frames(6);  // the rest of the 0.1 s fade
     EXPECT_EQ(State(), "Attack2");
     EXPECT_EQ(EnterCounter::entries(), 1);
