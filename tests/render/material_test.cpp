@@ -2,6 +2,7 @@
 // read once with their errors located, and the primitive meshes the back end will draw.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -112,6 +113,23 @@ TEST_F(MaterialTest, BrokenMaterialsAreLocatedInTheirFileAndAtTheSceneField) {
     MaterialRef fixed = Materials::Load("materials/bad.material.json", error);
     ASSERT_TRUE(fixed) << error;
     EXPECT_NEAR(fixed->GetColor("_Color").a, 0.5f, 0.01f);
+}
+
+// Materials no scene names yet are still shipped: each must load and carry the tint the flash
+// and the back end use.
+TEST_F(MaterialTest, EveryShippedMaterialLoads) {
+    int count = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Materials::ContentRoot() + "/materials")) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::string error;
+        MaterialRef m = Materials::Load("materials/" + name, error);
+        ASSERT_TRUE(m) << error;
+        EXPECT_TRUE(m->HasProperty("_Color"));
+        ++count;
+    }
+    EXPECT_GE(count, 9);
 }
 
 TEST(Mesh, PrimitivesHaveUnitSizeUnitNormalsAndTrianglesFacingOut) {
