@@ -34,6 +34,7 @@
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"
+#include "platform/render/ui_overlay.h"
 #include "platform/scene/data_asset.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
@@ -118,6 +119,16 @@ int RunValidate(const std::string& contentDir) {
         if (name.size() < 16 || name.substr(name.size() - 16) != ".controller.json") continue;
         std::string error;
         if (!AnimationAssets::LoadController("animation/" + name, error)) {
+            messages.push_back(error);
+            ++errors;
+        }
+    }
+    // So are materials: a renderer names them, but a broken one should not wait for its scene.
+    for (const auto& entry : fs::directory_iterator(contentDir + "/materials", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".material.json")) continue;
+        std::string error;
+        if (!Materials::Load("materials/" + name, error)) {
             messages.push_back(error);
             ++errors;
         }
@@ -226,6 +237,8 @@ int RunGame(const RunOptions& o) {
     } else {
         world.AddSystem<RenderSystem>(CreateNullBackend(), nullptr);
     }
+    // The UI canvases are drawn over every frame that has pixels.
+    if (render) AddUiOverlay(world, *render, o.fontPath);
 
     std::string first = o.scene;
     if (o.level) {

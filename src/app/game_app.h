@@ -26,6 +26,7 @@ struct RunOptions {
     double screenshotAt = 0;     // --at SECONDS of the run
     double screenshotEvery = 0;  // --screenshot-every SECONDS; 0: no series
     std::string screenshotDir;   // --screenshot-dir DIR of the series (default "screenshots")
+    std::string fontPath;        // --font FILE.ttf for the UI; empty: DejaVu Sans on the system
     bool wantsPictures() const { return !headless || !screenshot.empty() || screenshotEvery > 0; }
 };
 

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
                    "Write a PNG every S seconds of the run into --screenshot-dir")
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot-dir", o.screenshotDir, "Folder of the --screenshot-every series");
+    app.add_option("--font", o.fontPath, "TrueType font of the UI (default: DejaVu Sans)");
 
     std::string validateDir;
     auto* validate = app.add_subcommand("validate", "Check every shipped scene and asset");

@@ -92,6 +92,8 @@ void RenderSystem::Render() {
 
 void RenderSystem::Shutdown() {
     // GL objects go while their context is still there.
+    if (overlay_) overlay_->ReleaseGraphics();
+    overlay_ = nullptr;
     backend_ = CreateNullBackend();
     surface_.reset();
 }

@@ -45,6 +45,8 @@ class OverlayPass {
   public:
     virtual ~OverlayPass() = default;
     virtual void DrawOverlay(const OverlayFrame& frame) = 0;
+    // The GL context is about to go: drop every GL object now.
+    virtual void ReleaseGraphics() {}
 };
 
 // Where frames go: a desktop window or an offscreen surface. Owns the GL context.

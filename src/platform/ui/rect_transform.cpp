@@ -64,6 +64,12 @@ Placed Place(const Transform& t) {
 }
 }  // namespace
 
+Frame WalkFrame(const SceneObject& o, const Frame& parent, const Canvas* root, vec2 screen) {
+    if (root) return ScreenFrame(screen, root->scaleFactor());
+    if (const RectTransform* rt = o.GetComponent<RectTransform>()) return ChildFrame(parent, *rt);
+    return parent;
+}
+
 Frame FrameOf(const Transform& t) {
     return Place(t).frame;
 }

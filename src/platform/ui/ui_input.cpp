@@ -73,11 +73,7 @@ struct HitWalk {
         if (!o.activeInHierarchy()) return nullptr;
         const GroupState g = ApplyGroups(o, inherited);
         const RectTransform* rt = o.GetComponent<RectTransform>();
-        Frame f = parent;
-        if (root)
-            f = ui_detail::ScreenFrame(screen, root->scaleFactor());
-        else if (rt)
-            f = ui_detail::ChildFrame(parent, *rt);
+        const Frame f = ui_detail::WalkFrame(o, parent, root, screen);
         const Rect r = f.ScreenRect();
         const Rect inner = rt && Enabled<ScrollRect>(o) ? Intersect(clip, r) : clip;
         if (inner.Contains(point)) {

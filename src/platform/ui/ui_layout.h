@@ -23,6 +23,9 @@ vec2 ScreenSize(World& world);
 Frame ScreenFrame(vec2 screen, float pixelsPerUnit);
 // `rt` laid out inside `parent`; the local x/y scale of its transform scales around its pivot.
 Frame ChildFrame(const Frame& parent, const RectTransform& rt);
+// The frame of `o` in a walk down from a root canvas: the screen for the root canvas itself
+// (`root` set), its own rect for an object with a RectTransform, else its parent's.
+Frame WalkFrame(const SceneObject& o, const Frame& parent, const Canvas* root, vec2 screen);
 // The frame the children of `t` lay out in: the screen for a root canvas, the object's own for
 // one with a RectTransform, else its parent's.
 Frame FrameOf(const Transform& t);

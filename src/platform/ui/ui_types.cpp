@@ -52,8 +52,18 @@ void RegisterUiTypes(Registry& r) {
     image.Field("raycastTarget", &Image::raycastTarget)
         .Operation("SetFillAmount", &Image::SetFillAmount);
 
+    r.Enum<TextAnchor>("TextAnchor", {{"UpperLeft", 0},
+                                      {"UpperCenter", 1},
+                                      {"UpperRight", 2},
+                                      {"MiddleLeft", 3},
+                                      {"MiddleCenter", 4},
+                                      {"MiddleRight", 5},
+                                      {"LowerLeft", 6},
+                                      {"LowerCenter", 7},
+                                      {"LowerRight", 8}});
     auto text = r.Component<Text>("Text");
     text.Field("text", &Text::text).Field("color", &Text::color);
+    text.Field("alignment", &Text::alignment);
     text.Field("fontSize", &Text::fontSize, Positive, "a whole number above 0");
     text.Operation("SetText", &Text::SetText);
 

@@ -18,11 +18,26 @@ class Image : public Component {
     void SetColor(Color value) { color = value; }
 };
 
+// Where a text's lines sit inside its rect.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// UTF-8 text, broken into lines at "\n" and wherever a word would leave the rect's width.
 class Text : public Component {
   public:
     std::string text;
     Color color;
     int fontSize = 32;  // reference units [> 0]
+    TextAnchor alignment = TextAnchor::MiddleCenter;
 
     void SetText(std::string value) { text = std::move(value); }
 };
