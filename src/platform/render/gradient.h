@@ -11,7 +11,7 @@ struct GradientColorKey {
 };
 
 struct Gradient {
-    // Sorted by time when read; empty evaluates white.
+    // In any order; empty evaluates white.
     std::vector<GradientColorKey> colorKeys;
 
     // The colour at `t` (clamped to 0..1): the first key before the first key's time, the last
