@@ -326,7 +326,7 @@ TEST_F(LocomotionTest, WithoutGrounderItLogsOnceAndNeverMoves) {
     cc->UseRootMotion = false;
     driver->move = vec3(0, 0, 1);
     Step(30);
-    EXPECT_TRUE(log.Contains("There is No Grounder Assign To this Object"));
+    EXPECT_EQ(log.Count("There is No Grounder Assign To this Object"), 1u);
     EXPECT_EQ(cc->m_ForwardAmount, 0);
     EXPECT_NEAR(cc->transform().position().z, 0, 1e-3f);
     EXPECT_NEAR(Yaw(), 0, 1e-3f);
