@@ -237,8 +237,8 @@ int RunGame(const RunOptions& o) {
     } else {
         world.AddSystem<RenderSystem>(CreateNullBackend(), nullptr);
     }
-    // The UI canvases are drawn over every frame that has pixels.
-    if (render) AddUiOverlay(world, *render, o.fontPath);
+    // The UI canvases are drawn over every frame that has pixels, the debug overlay (F1) on top.
+    if (render) AddUiOverlay(world, *render, o.fontPath, o.debugOverlay);
 
     std::string first = o.scene;
     if (o.level) {

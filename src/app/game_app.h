@@ -27,6 +27,7 @@ struct RunOptions {
     double screenshotEvery = 0;  // --screenshot-every SECONDS; 0: no series
     std::string screenshotDir;   // --screenshot-dir DIR of the series (default "screenshots")
     std::string fontPath;        // --font FILE.ttf for the UI; empty: DejaVu Sans on the system
+    bool debugOverlay = false;   // --debug-overlay: start with the debug overlay shown (F1)
     bool wantsPictures() const { return !headless || !screenshot.empty() || screenshotEvery > 0; }
 };
 

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshot-dir", o.screenshotDir, "Folder of the --screenshot-every series");
     app.add_option("--font", o.fontPath, "TrueType font of the UI (default: DejaVu Sans)");
+    app.add_flag("--debug-overlay", o.debugOverlay,
+                 "Show the debug overlay from the start (F1 toggles it in a window)");
 
     std::string validateDir;
     auto* validate = app.add_subcommand("validate", "Check every shipped scene and asset");

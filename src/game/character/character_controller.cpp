@@ -211,3 +211,9 @@ void CharacterController::JumpCH() {
     m_IsGrounded = false;
     if (Animator* a = m_Animator.get()) a->applyRootMotion = false;
 }
+
+void CharacterController::DrawDebug(unsigned layers, DebugLines& out) const {
+    if (!(layers & kDebugGroundRays) || !m_Grounder.get()) return;
+    m_Grounder->DrawRays(transform(), m_GroundCheckDistance, m_GroundCheckDistanceOffset,
+                         m_IsGrounded, out);
+}

@@ -15,7 +15,7 @@ class CapsuleCollider;
 class GrounderIK;
 class Rigidbody;
 
-class CharacterController : public Component, public IAnimatorMoveHandler {
+class CharacterController : public Component, public IAnimatorMoveHandler, public IDebugDrawable {
   public:
     Ref<Animator> m_Character;      // the animator of the child model; leaned, followed by cameras
     bool UseRootMotion = true;      // grounded velocity comes from the animation's root motion
@@ -37,6 +37,9 @@ class CharacterController : public Component, public IAnimatorMoveHandler {
     float m_GroundCheckDistance = 0.2f;  // metres above the feet the ground rays start
     float m_GroundCheckDistanceOffset = 0.1f;  // metres below the feet they reach
     LayerMask GroundMask;                      // what counts as ground
+
+    // The ground rays, in the debug overlay.
+    void DrawDebug(unsigned layers, DebugLines& out) const override;
 
     // Run-time state, read by the driver, combat and the tests.
     bool m_IsGrounded = false;

@@ -25,6 +25,19 @@ quat FromToRotation(vec3 from, vec3 to) {
 
 }  // namespace
 
+void Grounder::DrawRays(const Transform& m_Transform, float m_GroundCheckDistance,
+                        float m_GroundCheckDistanceOffset, bool grounded, DebugLines& out) const {
+    const vec3 p = m_Transform.position();
+    const quat rotation = m_Transform.rotation();
+    const vec3 top(p.x, p.y + m_GroundCheckDistance, p.z);
+    const vec3 down = -math::kUp * (m_GroundCheckDistance + m_GroundCheckDistanceOffset);
+    const Color c = grounded ? Color{0.2f, 1, 0.2f, 1} : Color{1, 0.2f, 0.2f, 1};
+    for (const vec3& offset : GroundCheckOffset) {
+        const vec3 start = top + rotation * offset;
+        out.Line(start, start + down, c);
+    }
+}
+
 bool Grounder::Grounded(Transform* m_Transform, float m_GroundCheckDistance,
                         float m_GroundCheckDistanceOffset, LayerMask GroundMask,
                         CharacterController*) const {

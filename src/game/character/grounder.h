@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/core/debug_draw.h"
 #include "platform/core/math.h"
 #include "platform/physics/layer_mask.h"
 
@@ -24,4 +25,7 @@ struct Grounder {
     bool Grounded(Transform* m_Transform, float m_GroundCheckDistance,
                   float m_GroundCheckDistanceOffset, LayerMask GroundMask,
                   CharacterController* m_CharacterController) const;
+    // The same rays as lines for the debug overlay: green when the character stands, red when not.
+    void DrawRays(const Transform& m_Transform, float m_GroundCheckDistance,
+                  float m_GroundCheckDistanceOffset, bool grounded, DebugLines& out) const;
 };

@@ -28,11 +28,30 @@ void HitBox::Initialized() {
     ownHurtBox_ = Ref<IDamageAble>(own, carrier);
 }
 
-void HitBox::Track() {
+void HitBox::Volume(vec3& center, quat& rotation) const {
     const Transform& t = transform();
-    center_ = t.position() + t.forward() * BoxPosition.z + t.up() * BoxPosition.y +
-              t.right() * BoxPosition.x;
-    rotation_ = t.rotation() * math::Euler(BoxRotation);
+    center = t.position() + t.forward() * BoxPosition.z + t.up() * BoxPosition.y +
+             t.right() * BoxPosition.x;
+    rotation = t.rotation() * math::Euler(BoxRotation);
+}
+
+void HitBox::Track() {
+    Volume(center_, rotation_);
+}
+
+void HitBox::DrawDebug(unsigned layers, DebugLines& out) const {
+    if (!(layers & kDebugHitBoxes) && !Debuging) return;
+    const Color c = _state == ColliderState::Colliding ? collidingColor
+                    : _state == ColliderState::Open    ? collisionOpenColor
+                                                       : inactiveColor;
+    if (useSphere) {
+        out.Sphere(transform().position(), Sphereradius, c);
+        return;
+    }
+    vec3 center;
+    quat rotation;
+    Volume(center, rotation);
+    out.Box(center, rotation, BoxSize, c);
 }
 
 void HitBox::FixedUpdate() {

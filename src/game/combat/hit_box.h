@@ -7,13 +7,14 @@
 #include "game/combat/hit_data.h"
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/debug_draw.h"
 #include "platform/physics/layer_mask.h"
 
 class Collider;
 
 enum class ColliderState { Closed = 0, Open = 1, Colliding = 2 };
 
-class HitBox : public Component {
+class HitBox : public Component, public IDebugDrawable {
   public:
     vec3 BoxPosition{0};  // centre offset along right, up, forward, in world units (no scale)
     vec3 BoxRotation{0};  // Euler degrees applied after the transform's rotation
@@ -41,6 +42,9 @@ class HitBox : public Component {
     // The physics-step query; does nothing while closed.
     void HitBoxUpdate();
 
+    // The volume in its state's colour, when the overlay shows hit boxes or this one is Debuging.
+    void DrawDebug(unsigned layers, DebugLines& out) const override;
+
     // The volume of the last tracking step, world space.
     vec3 boxCenter() const { return center_; }
     quat boxRotation() const { return rotation_; }
@@ -48,6 +52,7 @@ class HitBox : public Component {
 
   private:
     void Track();
+    void Volume(vec3& center, quat& rotation) const;
 
     vec3 center_{0};
     quat rotation_{math::kIdentity};

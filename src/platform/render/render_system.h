@@ -94,6 +94,7 @@ class RenderSystem : public EngineSystem {
     bool ReadPixels(Bitmap& out) { return backend_->ReadPixels(out); }
 
     void SetProfiling(bool on) { profile_ = on; }
+    bool profiling() const { return profile_; }
     const RenderTimings& timings() const { return timings_; }
     int framesDrawn() const { return framesDrawn_; }
 

@@ -4,9 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/log.h"
-#include "platform/render/debug_overlay.h"
 #include "platform/render/gl/gl_canvas.h"
 #include "platform/render/material.h"
+#include "platform/window/window.h"
 
 UiOverlay::UiOverlay(World& world, std::string fontPath)
     : world_(world), fontPath_(std::move(fontPath)) {}
@@ -51,18 +51,28 @@ void UiOverlay::DrawOverlay(const OverlayFrame& frame) {
                 glm::scale(toClip, vec3(static_cast<float>(frame.width) / app.screenWidth,
                                         static_cast<float>(frame.height) / app.screenHeight, 1));
         gl_->Draw(batch_, &font_, toClip, Materials::ContentRoot());
+        if (debug_.visible) {
+            lineVertices_.clear();
+            debug_.BuildLines(world_, frame, lineVertices_);
+            gl_->DrawPlain(lineVertices_, toClip);
+        }
     }
-    if (debug_) debug_->Draw(world_, frame);
+    if (debug_.visible) debug_.DrawPanel(world_, frame);
 }
 
 void UiOverlay::ReleaseGraphics() {
     gl_.reset();
     glFailed_ = false;
-    if (debug_) debug_->ReleaseGraphics();
+    debug_.ReleaseGraphics();
 }
 
-UiOverlay& AddUiOverlay(World& world, RenderSystem& render, std::string fontPath) {
+UiOverlay& AddUiOverlay(World& world, RenderSystem& render, std::string fontPath, bool showDebug) {
     UiOverlay& overlay = world.AddSystem<UiOverlay>(world, std::move(fontPath));
     render.SetOverlay(&overlay);
+    overlay.debug().visible = showDebug;
+    if (auto* window = dynamic_cast<Window*>(render.surface())) {
+        overlay.debug().Attach(window->sdlWindow(), window->glContext());
+        window->SetEventListener(&overlay.debug());
+    }
     return overlay;
 }

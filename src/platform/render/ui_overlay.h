@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/core/world.h"
+#include "platform/render/debug_overlay.h"
 #include "platform/render/font.h"
 #include "platform/render/render_system.h"
 #include "platform/render/ui_batch.h"
 
 class GlCanvas;
-class DebugOverlay;
 
 class UiOverlay : public EngineSystem, public OverlayPass {
   public:
@@ -23,8 +23,8 @@ class UiOverlay : public EngineSystem, public OverlayPass {
     void ReleaseGraphics() override;
     void Shutdown() override { ReleaseGraphics(); }
 
-    // Drawn after the canvases; not owned; null for none.
-    void SetDebugOverlay(DebugOverlay* debug) { debug_ = debug; }
+    // Drawn after the canvases while it is visible.
+    DebugOverlay& debug() { return debug_; }
 
     const UiBatch& batch() const { return batch_; }
     // The font texts are drawn with; not loaded when no font file was found.
@@ -40,8 +40,11 @@ class UiOverlay : public EngineSystem, public OverlayPass {
     UiBatch batch_;
     std::unique_ptr<GlCanvas> gl_;
     bool glFailed_ = false;
-    DebugOverlay* debug_ = nullptr;
+    DebugOverlay debug_;
+    std::vector<float> lineVertices_;  // the debug lines' quads, kept between frames
 };
 
-// Adds the UI pass to `world` and hands it to `render`.
-UiOverlay& AddUiOverlay(World& world, RenderSystem& render, std::string fontPath = {});
+// Adds the UI pass to `world` and hands it to `render`; the debug overlay listens to the render
+// surface's window (F1) and starts shown when `showDebug` is set.
+UiOverlay& AddUiOverlay(World& world, RenderSystem& render, std::string fontPath = {},
+                        bool showDebug = false);

@@ -93,6 +93,7 @@ void Window::PumpEvents(World& world) {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (listener_ && listener_->OnWindowEvent(&e)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 app.Quit();

@@ -18,6 +18,13 @@ struct WindowOptions {
     bool offscreen = false;  // no display needed; never shown
 };
 
+// Sees each desktop event (an SDL_Event) before the game does; true keeps it from the game.
+class WindowEventListener {
+  public:
+    virtual ~WindowEventListener() = default;
+    virtual bool OnWindowEvent(const void* sdlEvent) = 0;
+};
+
 class Window : public RenderSurface {
   public:
     // Opens the window with an OpenGL 3.3 core context made current. Null with `error` set when
@@ -37,6 +44,11 @@ class Window : public RenderSurface {
 
     // Handles every pending event (call once per frame, before World::Frame).
     void PumpEvents(World& world);
+    // Not owned; null for none.
+    void SetEventListener(WindowEventListener* listener) { listener_ = listener; }
+    // The SDL window and GL context, for tools that draw with them (the debug panel).
+    void* sdlWindow() const { return window_; }
+    void* glContext() const { return context_; }
 
   private:
     Window() = default;
@@ -46,6 +58,7 @@ class Window : public RenderSurface {
     bool paused_ = false;
     bool cameraDrag_ = false;  // the left button went down off the on-screen controls
     long long finger_ = -1;    // the touch that drives the UI pointer
+    WindowEventListener* listener_ = nullptr;
 };
 
 // An offscreen GL window and render system for `world` (tests, benchmarks, headless

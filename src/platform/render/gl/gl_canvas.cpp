@@ -43,6 +43,24 @@ bool GlCanvas::Init(std::string& error) {
     return true;
 }
 
+void GlCanvas::Begin(const mat4& toClip) {
+    program_.Use();
+    program_.Set("uToClip", toClip);
+    program_.Set("uTexture", 0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlCanvas::DrawPlain(const std::vector<float>& vertices, const mat4& toClip) {
+    if (vertices.empty()) return;
+    Begin(toClip);
+    stream_.Upload(vertices.data(), vertices.size());
+    white_.Bind(0);
+    stream_.DrawTriangles(0, vertices.size() / UiBatch::kVertexFloats);
+}
+
 void GlCanvas::Draw(const UiBatch& batch, Font* font, const mat4& toClip,
                     const std::string& contentRoot) {
     if (batch.draws().empty()) return;
@@ -51,14 +69,8 @@ void GlCanvas::Draw(const UiBatch& batch, Font* font, const mat4& toClip,
         spriteTried_.resize(sprites.size(), false);
         sprites_.resize(sprites.size());
     }
-    program_.Use();
-    program_.Set("uToClip", toClip);
-    program_.Set("uTexture", 0);
+    Begin(toClip);
     stream_.Upload(batch.vertices().data(), batch.vertices().size());
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const UiDraw& d : batch.draws()) {
         const GlTexture* tex = &white_;
         if (d.texture.kind == UiTexture::Kind::Font && font) {

@@ -19,7 +19,12 @@ class GlCanvas {
     // `toClip` maps the batch's pixels to clip space. Sprites load (once) from `contentRoot`.
     void Draw(const UiBatch& batch, Font* font, const mat4& toClip, const std::string& contentRoot);
 
+    // Untextured triangles in the batch's vertex layout (the debug overlay's lines).
+    void DrawPlain(const std::vector<float>& vertices, const mat4& toClip);
+
   private:
+    void Begin(const mat4& toClip);
+
     GlProgram program_;
     GlVertexStream stream_;
     GlTexture white_;
