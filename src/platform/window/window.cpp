@@ -5,9 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "platform/input/touch_controls.h"
 #include "platform/render/gl/gl_backend.h"
-#include "platform/ui/ui_input.h"
 
 namespace {
 
@@ -78,93 +76,82 @@ std::string Window::driver() const {
     return d ? d : "";
 }
 
+namespace {
+
+// The game's reading of one SDL event; false for events the game does not take.
+bool Translate(const SDL_Event& e, int winW, int winH, DesktopEvent& out) {
+    using Kind = DesktopEvent::Kind;
+    switch (e.type) {
+        case SDL_QUIT:
+            out.kind = Kind::Quit;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                out.kind = Kind::FocusLost;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                out.kind = Kind::FocusGained;
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                out.kind = Kind::Quit;
+            else
+                return false;
+            return true;
+        case SDL_APP_WILLENTERBACKGROUND:
+            out.kind = Kind::FocusLost;
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            out.kind = Kind::FocusGained;
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) return false;
+            out.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+            out.key = SDL_GetKeyName(e.key.keysym.sym);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches come as finger events; the mouse copies SDL makes of them are dropped.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return false;
+            out.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseDown : Kind::MouseUp;
+            out.position = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            out.kind = Kind::MouseMove;
+            out.position = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+            out.motion = {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)};
+            out.leftHeld = (e.motion.state & SDL_BUTTON_LMASK) != 0;
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            out.kind = e.type == SDL_FINGERDOWN ? Kind::FingerDown
+                       : e.type == SDL_FINGERUP ? Kind::FingerUp
+                                                : Kind::FingerMove;
+            // Finger positions are 0..1 of the window; the UI works in pixels.
+            out.position = {e.tfinger.x * static_cast<float>(winW),
+                            e.tfinger.y * static_cast<float>(winH)};
+            out.finger = static_cast<long long>(e.tfinger.fingerId);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void Window::PumpEvents(World& world) {
-    TouchControls* touch = world.GetSystem<TouchControls>();
-    UiInput* ui = world.GetSystem<UiInput>();
     Application& app = world.application();
     int winW = 0, winH = 0;
     SDL_GetWindowSize(Sdl(window_), &winW, &winH);
     app.screenWidth = winW;
     app.screenHeight = winH;
-    auto pause = [&](bool paused) {
-        if (paused == paused_) return;
-        paused_ = paused;
-        world.ApplicationPause(paused);
-    };
     SDL_Event e;
+    DesktopEvent d;
     while (SDL_PollEvent(&e)) {
         if (listener_ && listener_->OnWindowEvent(&e)) continue;
-        switch (e.type) {
-            case SDL_QUIT:
-                app.Quit();
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pause(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pause(false);
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) app.Quit();
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                pause(true);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                pause(false);
-                break;
-            case SDL_KEYDOWN:
-                if (touch && !e.key.repeat) touch->KeyDown(SDL_GetKeyName(e.key.keysym.sym));
-                break;
-            case SDL_KEYUP:
-                if (touch) touch->KeyUp(SDL_GetKeyName(e.key.keysym.sym));
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                {
-                    const vec2 p(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                    // A press on a button or the stick is the UI's; anywhere else turns the camera.
-                    cameraDrag_ = !(ui && ui->HitTest(p));
-                    if (ui) ui->PointerDown(p);
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                if (e.motion.state & SDL_BUTTON_LMASK) {
-                    if (ui)
-                        ui->PointerMove(
-                            {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-                    if (touch && cameraDrag_)
-                        touch->MouseDrag(
-                            {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                cameraDrag_ = false;
-                if (ui)
-                    ui->PointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                // Finger positions are 0..1 of the window; the UI works in pixels.
-                const vec2 p(e.tfinger.x * static_cast<float>(winW),
-                             e.tfinger.y * static_cast<float>(winH));
-                const long long id = static_cast<long long>(e.tfinger.fingerId);
-                if (!ui) break;
-                if (e.type == SDL_FINGERDOWN && finger_ < 0) {
-                    finger_ = id;
-                    ui->PointerDown(p);
-                } else if (id == finger_ && e.type == SDL_FINGERMOTION) {
-                    ui->PointerMove(p);
-                } else if (id == finger_ && e.type == SDL_FINGERUP) {
-                    finger_ = -1;
-                    ui->PointerUp(p);
-                }
-                break;
-            }
-            default:
-                break;
-        }
+        d = DesktopEvent{};
+        if (Translate(e, winW, winH, d)) desktop_.Handle(world, d);
     }
 }
 

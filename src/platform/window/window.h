@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/render/render_system.h"
+#include "platform/window/desktop_input.h"
 
 class World;
 
@@ -55,9 +56,7 @@ class Window : public RenderSurface {
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool offscreen_ = false;
-    bool paused_ = false;
-    bool cameraDrag_ = false;  // the left button went down off the on-screen controls
-    long long finger_ = -1;    // the touch that drives the UI pointer
+    DesktopInput desktop_;
     WindowEventListener* listener_ = nullptr;
 };
 
