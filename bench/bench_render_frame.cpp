@@ -18,6 +18,7 @@
 #include "platform/core/world.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
+#include "platform/render/ui_overlay.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/window/window.h"
 
@@ -62,6 +63,7 @@ Scene& Shared() {
         AddGameSystems(w, std::move(g));
         c.render = AddOffscreenRenderer(w, 1280, 720, c.error);
         if (!c.render) return c;
+        AddUiOverlay(w, *c.render);  // the HUD, as the game draws it
         c.render->SetProfiling(true);
         SetPref(PrefKeys::kActivity, 0);
         SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single);

@@ -47,8 +47,6 @@ void DrawCollider(const Collider& c, DebugLines& out) {
 }  // namespace
 
 void DebugOverlay::Gather(World& world) {
-    lines_.Clear();
-    if (!layers) return;
     world.ForEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components()) {
@@ -63,6 +61,7 @@ void DebugOverlay::Gather(World& world) {
 }
 
 void DebugOverlay::BuildLines(World& world, const OverlayFrame& frame, std::vector<float>& out) {
+    lines_.Clear();
     if (!visible) return;
     Gather(world);
     const Application& app = world.application();

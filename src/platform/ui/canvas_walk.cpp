@@ -44,9 +44,11 @@ void CanvasWalk::Run(World& world, CanvasVisitor& visitor) {
     std::erase_if(canvases_, [](const Canvas* c) {
         return !c->enabled() || !c->alive() || !ui_detail::IsRootCanvas(*c);
     });
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    // Stable, in place: std::stable_sort would take a buffer every frame, and there are a handful.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder;
+             --j)
+            std::swap(canvases_[j - 1], canvases_[j]);
     const DrawWalk walk{ui_detail::ScreenSize(world), visitor};
     const Rect everywhere{vec2(-INFINITY), vec2(INFINITY)};
     for (const Canvas* c : canvases_) {
