@@ -151,10 +151,15 @@ TEST_F(Ape, AWallStopsTheWalkButNotTheTurn) {
     EXPECT_GT(player().transform().forward().x, 0.7f) << "the ape turned toward the stick";
 }
 
-TEST_F(Ape, WaterForcesWalkingAndHidesTheStickUntilTheApeLeaves) {
+TEST_F(Ape, WaterForcesWalkingAndHidesTheRunButtonUntilTheApeLeaves) {
     UIManager* ui = UIManager::Instance();
     ASSERT_TRUE(ui && !ui->Controls.empty() && ui->Controls[0]);
-    SceneObject& stick = *ui->Controls[0];
+    // The HUD lists the run button first: water hides it, and the stick stays so a thumb can walk
+    // back out.
+    SceneObject& runButton = *ui->Controls[0];
+    ASSERT_EQ(runButton.name, "RunButton");
+    SceneObject* stick = world.Find("HUD/Controls/Joystick");
+    ASSERT_TRUE(stick);
     ASSERT_TRUE(controls().WaterParticles);
     SceneObject& splash = *controls().WaterParticles;
     PlacePlayer({0, 0, 118}, 0);
@@ -162,10 +167,11 @@ TEST_F(Ape, WaterForcesWalkingAndHidesTheStickUntilTheApeLeaves) {
     Stick({0, 0, 1});
     ASSERT_TRUE(PlayUntil(10, [&] { return splash.activeSelf(); })) << "the ape reached the water";
     EXPECT_FALSE(controls().m_Run);
-    EXPECT_FALSE(stick.activeSelf());
+    EXPECT_FALSE(runButton.activeSelf());
+    EXPECT_TRUE(stick->activeSelf());
     Stick({0, 0, -1});
     ASSERT_TRUE(PlayUntil(20, [&] { return !splash.activeSelf(); })) << "the ape left the water";
-    EXPECT_TRUE(stick.activeSelf());
+    EXPECT_TRUE(runButton.activeSelf());
     EXPECT_FALSE(controls().m_Run) << "leaving the water does not restore running";
 }
 

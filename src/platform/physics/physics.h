@@ -225,7 +225,8 @@ class PhysicsWorld : public EngineSystem {
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
-    std::vector<Pair> pairs_;  // overlapping after the last step
+    std::vector<Pair> pairs_;                            // overlapping after the last step
+    std::vector<Pair> scratchPairs_, entered_, exited_;  // reused by every step
     std::array<uint32_t, 32> matrix_;
     vec3 gravity_{0, -9.81f, 0};
     float fixedDt_ = 0.02f;

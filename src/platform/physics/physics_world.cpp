@@ -567,7 +567,10 @@ void PhysicsWorld::PullPoses() {
 }
 
 void PhysicsWorld::DiffPairs() {
-    std::vector<Pair> now;
+    // The lists are the world's own and only ever grow: a step allocates nothing once as many
+    // pairs have touched as ever will.
+    std::vector<Pair>& now = scratchPairs_;
+    now.clear();
     btDispatcher& d = impl_->dispatcher;
     for (int i = 0, n = d.getNumManifolds(); i < n; ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
@@ -594,19 +597,19 @@ void PhysicsWorld::DiffPairs() {
     now.erase(std::unique(now.begin(), now.end(),
                           [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
               now.end());
-    std::vector<Pair> old = std::move(pairs_);
-    std::sort(old.begin(), old.end(), less);
-    std::vector<Pair> entered, exited;
-    std::set_difference(now.begin(), now.end(), old.begin(), old.end(), std::back_inserter(entered),
-                        less);
-    std::set_difference(old.begin(), old.end(), now.begin(), now.end(), std::back_inserter(exited),
-                        less);
-    pairs_ = std::move(now);
+    std::sort(pairs_.begin(), pairs_.end(), less);
+    entered_.clear();
+    exited_.clear();
+    std::set_difference(now.begin(), now.end(), pairs_.begin(), pairs_.end(),
+                        std::back_inserter(entered_), less);
+    std::set_difference(pairs_.begin(), pairs_.end(), now.begin(), now.end(),
+                        std::back_inserter(exited_), less);
+    pairs_.swap(now);  // the old list becomes next step's scratch
     // Handlers may destroy what they are told about; the world keeps it until they are done.
     std::optional<WalkGuard> guard;
     if (World* w = World::CurrentOrNull()) guard.emplace(*w);
-    for (const Pair& p : exited) Deliver(p, false);
-    for (const Pair& p : entered) Deliver(p, true);
+    for (const Pair& p : exited_) Deliver(p, false);
+    for (const Pair& p : entered_) Deliver(p, true);
 }
 
 void PhysicsWorld::Deliver(const Pair& p, bool enter) {
