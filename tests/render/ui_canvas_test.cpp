@@ -3,6 +3,7 @@
 // sort order, groups and scroll clipping as the UI layer computes them.
 #include "game/persistence/pref_keys.h"
 #include "overlay_fixture.h"
+#include "platform/render/material.h"
 #include "platform/scene/scene_manager.h"
 
 namespace {
@@ -169,6 +170,33 @@ TEST_F(UiCanvas, AMissingFontIsLoggedAndTheRestStillDraws) {
     EXPECT_FALSE(second.font().loaded());
     EXPECT_LT(Distance(NearCorner("MenuCanvas/PlayButton", {0.5f, 0.5f}), Hex(0x3aa55a)), 0.06f)
         << "no letters over the button's middle";
+}
+
+TEST_F(UiCanvas, SpritesDrawTheirPictureAndAMissingOneIsAPlainRectangle) {
+    TempDir content;
+    Bitmap picture;
+    picture.width = picture.height = 4;
+    picture.rgba.assign(4 * 4 * 4, 0);
+    for (int i = 0; i < 16; ++i) picture.rgba[i * 4] = 255, picture.rgba[i * 4 + 3] = 255;
+    std::string error;
+    ASSERT_TRUE(WritePng(picture, content / "sprites/red.png", error)) << error;
+    Materials::SetContentRoot(content.path());
+    LoadResult r = LoadSceneString(R"({ "name": "Test", "objects": [
+      { "id": "Ui", "components": [ { "type": "Canvas", "referenceResolution": [960, 540] },
+          { "type": "RectTransform" } ],
+        "children": [
+          { "id": "Red", "components": [ { "type": "RectTransform", "anchoredPosition": [-200, 0],
+              "sizeDelta": [100, 100] },
+            { "type": "Image", "sprite": "sprites/red.png", "color": "#ffffff" } ] },
+          { "id": "Lost", "components": [ { "type": "RectTransform", "anchoredPosition": [200, 0],
+              "sizeDelta": [100, 100] },
+            { "type": "Image", "sprite": "sprites/none.png", "color": "#00ff00" } ] } ] } ] })");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    Shot("sprites");
+    Materials::SetContentRoot(DefaultContentDir());
+    EXPECT_LT(Distance(NearCorner("Ui/Red", {0.5f, 0.5f}), Hex(0xff0000)), 0.06f);
+    EXPECT_LT(Distance(NearCorner("Ui/Lost", {0.5f, 0.5f}), Hex(0x00ff00)), 0.06f);
+    EXPECT_TRUE(log.Contains("UI sprite 'sprites/none.png' drawn as a plain rectangle"));
 }
 
 }  // namespace
