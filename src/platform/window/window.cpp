@@ -21,12 +21,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     // Touches arrive as finger events; the mouse copies SDL would make of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         if (o.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         return nullptr;
     }
     if (o.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    // SDL video and the GL driver stay up for the rest of the process once started (the window
+    // itself goes with its owner): unloading the driver with the last window would leave its own
+    // caches unreachable, and a second window would only load it again.
+    static const bool driverPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverPinned;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -55,7 +60,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(Sdl(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Window::DrawableSize(int& width, int& height) const {
