@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -14,6 +13,8 @@
 #include "platform/camera/camera_brain.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_resources.h"
+#include "platform/render/lighting.h"
+#include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/post_process.h"
 #include "platform/render/render_system.h"
@@ -27,11 +28,13 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 180;
 
-// Next to the executable under test, so each preset keeps its own pictures.
+// In the build folder of this test (build/<preset>/tests/test_render), so each preset keeps its
+// own pictures.
 std::string ShotPath(const std::string& name) {
-    const char* bin = std::getenv("BRAKKA_BIN");
-    const std::filesystem::path dir = bin && *bin ? std::filesystem::path(bin).parent_path()
-                                                  : std::filesystem::path("build/default");
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path dir =
+        ec ? std::filesystem::path("build") : exe.parent_path().parent_path();
     return (dir / "render-shots" / name).string();
 }
 
@@ -264,6 +267,41 @@ TEST_F(GlWorld, PostProcessingProfileGradesTheWholeFrame) {
         const Bitmap img = Frame(std::string("post-") + c.name + ".png");
         c.check(img.At(kWidth / 2, kHeight / 2), img.At(1, 1));
     }
+}
+
+TEST_F(GlWorld, ARenderersOwnMaterialGlowsAloneAndItsMainTextureIsLaidOnTheFace) {
+    Show(R"({ "id": "Dark", "components": [ { "type": "Light", "intensity": 0 } ] },
+          { "id": "Left", "position": [-3, 0, 10], "scale": [4, 4, 1], "components": [
+            { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"] } ] },
+          { "id": "Right", "position": [3, 0, 10], "scale": [4, 4, 1], "components": [
+            { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"] } ] })",
+         R"("fog": false, "ambientLight": [0, 0, 0, 1])");
+    world.Find("Left")->GetComponent<Renderer>()->material()->SetColor("_EmissionColor", kRed);
+    Bitmap img = Frame("emission.png");
+    const int leftX = kWidth / 2 - kWidth * 3 / 20, rightX = kWidth / 2 + kWidth * 3 / 20;
+    EXPECT_GT(img.At(leftX, kHeight / 2).r, 0.9f) << "the left box's own copy glows";
+    EXPECT_LT(img.At(rightX, kHeight / 2).r, 0.05f) << "the shared asset is untouched";
+
+    // A picture, red on the left and blue on the right, on the right box's face.
+    TempDir pictures;
+    Bitmap pic;
+    pic.width = 2;
+    pic.height = 1;
+    pic.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    std::string error;
+    ASSERT_TRUE(WritePng(pic, pictures / "pic.png", error)) << error;
+    const std::string root = Materials::ContentRoot();
+    Material* m = world.Find("Right")->GetComponent<Renderer>()->material();
+    m->mainTexture = "pic.png";
+    world.Find("Dark")->GetComponent<Light>()->intensity = 1;  // shining along +z, onto the face
+    Materials::SetContentRoot(pictures.path());
+    img = Frame("texture.png");
+    Materials::SetContentRoot(root);
+    const float quarter = kWidth * 0.06f;  // a quarter of the box's width on screen
+    const Color a = img.At(static_cast<int>(rightX - quarter), kHeight / 2);
+    const Color b = img.At(static_cast<int>(rightX + quarter), kHeight / 2);
+    EXPECT_GT(a.r, a.b);
+    EXPECT_GT(b.b, b.r);
 }
 
 // Draws a yellow rectangle in pixels, as the UI drawer will, with the shared GL helpers.
