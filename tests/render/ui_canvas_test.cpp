@@ -52,6 +52,17 @@ TEST_F(UiCanvas, ShippedMenusShowTheirWidgetsWhereTheLayoutPutsThem) {
     LoadShipped("MainMenu");
     Shot("MainMenu");
     EXPECT_GT(CountNear(RectOf("MenuCanvas/Title"), Hex(0xffb030)), 500);
+
+    // A menu button darkens while it is held, and lets go when the pointer is lifted elsewhere.
+    UiInput& ui = *UiInput::Current();
+    const Color roar = NearCorner("MenuCanvas/ShakeButton");
+    ui.PointerDown(RectOf("MenuCanvas/ShakeButton").center());
+    Shot("menu_roar_held");
+    const Color held = NearCorner("MenuCanvas/ShakeButton");
+    EXPECT_LT(held.r + held.g + held.b, 0.8f * (roar.r + roar.g + roar.b));
+    ui.PointerUp(vec2(2, kHeight - 2));
+    Shot("MainMenu");
+    EXPECT_LT(Distance(NearCorner("MenuCanvas/ShakeButton"), roar), 0.02f);
 }
 
 TEST_F(UiCanvas, GameplayShowsTheHudAndItsTouchControlsAnswerThePointer) {

@@ -8,6 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/ui/button.h"
+#include "platform/ui/ui_input.h"
 #include "platform/ui/widgets.h"
 
 using Rect = RectTransform::Rect;
@@ -26,7 +27,7 @@ Color Tinted(Color c, float rgb, float alpha) {
     return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha};
 }
 
-// How a held on-screen button and a locked button look: darker, and faded.
+// How a held button and a locked one look: darker, and faded.
 constexpr float kPressedShade = 0.6f;
 constexpr float kLockedAlpha = 0.5f;
 
@@ -34,6 +35,8 @@ constexpr float kLockedAlpha = 0.5f;
 
 void UiBatch::Build(World& world, Font* font) {
     font_ = font && font->loaded() ? font : nullptr;
+    const UiInput* input = world.GetSystem<UiInput>();
+    pressed_ = input ? input->pressedObject() : nullptr;
     vertices_.clear();
     draws_.clear();
     walk_.Run(world, *this);
@@ -46,7 +49,12 @@ void UiBatch::Visit(const SceneObject& o, const Rect& rect, const Rect& clip, fl
     if (const Image* image = EnabledOn<Image>(o)) {
         float rgb = 1, a = alpha;
         if (const auto* b = EnabledOn<OnScreenButton>(o); b && b->held()) rgb = kPressedShade;
-        if (const auto* b = EnabledOn<Button>(o); b && !b->IsInteractable()) a *= kLockedAlpha;
+        if (const auto* b = EnabledOn<Button>(o)) {
+            if (!b->IsInteractable())
+                a *= kLockedAlpha;
+            else if (&o == pressed_)
+                rgb = kPressedShade;
+        }
         // A slider's image is its fill: the share of the range, from the left.
         float share = std::clamp(image->fillAmount, 0.0f, 1.0f);
         if (slider) share *= slider->normalizedValue();

@@ -51,6 +51,7 @@ class UiBatch : private CanvasVisitor {
 
     CanvasWalk walk_;
     Font* font_ = nullptr;
+    const SceneObject* pressed_ = nullptr;  // the button under a held press, drawn darker
     std::vector<float> vertices_;
     std::vector<UiDraw> draws_;
     std::vector<std::string> sprites_;

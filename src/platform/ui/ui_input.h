@@ -47,6 +47,8 @@ class UiInput : public EngineSystem {
     // As of the last input phase.
     bool pointerHeld() const { return held_; }
     vec2 pointerPosition() const { return position_; }
+    // The object (a Button or a handler) that took the press being held; nullptr when none.
+    SceneObject* pressedObject() const { return pressed_.get(); }
 
     // The topmost raycast target under the point: canvases from the highest sortingOrder down
     // (later canvases first among equals), and within one, later siblings and children before
