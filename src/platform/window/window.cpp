@@ -83,7 +83,7 @@ std::string Window::driver() const {
 namespace {
 
 // The game's reading of one SDL event; false for events the game does not take.
-bool Translate(const SDL_Event& e, int winW, int winH, DesktopEvent& out) {
+bool Translate(const SDL_Event& e, int pixW, int pixH, DesktopEvent& out) {
     using Kind = DesktopEvent::Kind;
     switch (e.type) {
         case SDL_QUIT:
@@ -132,9 +132,9 @@ bool Translate(const SDL_Event& e, int winW, int winH, DesktopEvent& out) {
             out.kind = e.type == SDL_FINGERDOWN ? Kind::FingerDown
                        : e.type == SDL_FINGERUP ? Kind::FingerUp
                                                 : Kind::FingerMove;
-            // Finger positions are 0..1 of the window; the UI works in pixels.
-            out.position = {e.tfinger.x * static_cast<float>(winW),
-                            e.tfinger.y * static_cast<float>(winH)};
+            // Finger positions are 0..1 of the window; the UI works in the frame's pixels.
+            out.position = {e.tfinger.x * static_cast<float>(pixW),
+                            e.tfinger.y * static_cast<float>(pixH)};
             out.finger = static_cast<long long>(e.tfinger.fingerId);
             return true;
         default:
@@ -146,16 +146,27 @@ bool Translate(const SDL_Event& e, int winW, int winH, DesktopEvent& out) {
 
 void Window::PumpEvents(World& world) {
     Application& app = world.application();
-    int winW = 0, winH = 0;
+    int winW = 0, winH = 0, pixW = 0, pixH = 0;
     SDL_GetWindowSize(Sdl(window_), &winW, &winH);
-    app.screenWidth = winW;
-    app.screenHeight = winH;
+    SDL_GL_GetDrawableSize(Sdl(window_), &pixW, &pixH);
+    // The screen is the frame's pixels; on a high-density display the mouse speaks in window
+    // points, which are scaled to them.
+    app.screenWidth = pixW;
+    app.screenHeight = pixH;
+    const vec2 toPixels(winW > 0 ? static_cast<float>(pixW) / static_cast<float>(winW) : 1.0f,
+                        winH > 0 ? static_cast<float>(pixH) / static_cast<float>(winH) : 1.0f);
     SDL_Event e;
     DesktopEvent d;
     while (SDL_PollEvent(&e)) {
         if (listener_ && listener_->OnWindowEvent(&e)) continue;
         d = DesktopEvent{};
-        if (Translate(e, winW, winH, d)) desktop_.Handle(world, d);
+        if (!Translate(e, pixW, pixH, d)) continue;
+        if (d.kind == DesktopEvent::Kind::MouseDown || d.kind == DesktopEvent::Kind::MouseMove ||
+            d.kind == DesktopEvent::Kind::MouseUp) {
+            d.position *= toPixels;
+            d.motion *= toPixels;
+        }
+        desktop_.Handle(world, d);
     }
 }
 
