@@ -62,7 +62,7 @@ TEST_F(RenderSettingsTest, TheStrongestVolumeWinsWeightedAndARunTimeProfileOverr
 
     auto grey = std::make_shared<PostProcessProfile>();
     grey->saturation = -100;
-    strong->profile = grey;
+    strong->profile = DataAsset<PostProcessProfile>(grey, "postprocess/grey.profile.json");
     EXPECT_FLOAT_EQ(ResolvePostProcess(world, nullptr, active).saturation, -50);
     strong->profile.reset();
     EXPECT_FLOAT_EQ(ResolvePostProcess(world, nullptr, active).saturation, -30)

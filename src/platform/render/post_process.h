@@ -3,8 +3,6 @@
 // (the menu's post-processing switch).
 #pragma once
 
-#include <memory>
-
 #include "platform/core/component.h"
 #include "platform/scene/data_asset.h"
 
@@ -26,8 +24,9 @@ class PostProcessVolume : public Component {
     DataAsset<PostProcessProfile> sharedProfile;
     PostProcessProfile settings;
 
-    // A profile set at run time (a cutscene track) wins over the configured one until cleared.
-    std::shared_ptr<const PostProcessProfile> profile;
+    // A profile set at run time (a cutscene track's clip) wins over the configured one until
+    // cleared (profile.reset()).
+    DataAsset<PostProcessProfile> profile;
 
     // What this volume applies right now.
     const PostProcessProfile& EffectiveProfile() const {
