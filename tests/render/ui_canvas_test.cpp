@@ -171,6 +171,14 @@ TEST_F(UiCanvas, FillSortOrderGroupsAndScrollClipAreDrawnAsLaidOut) {
     };
     for (const Fact& f : facts)
         EXPECT_LT(Distance(frame.At(f.x, f.y), Hex(f.rgb)), 0.08f) << f.what;
+
+    // A window of half the size in points over the same pixels (a high-density screen): the
+    // layout shrinks with the points and the drawing stretches it back over the pixels.
+    world.application().screenWidth = kWidth / 2;
+    world.application().screenHeight = kHeight / 2;
+    Shot("canvas_facts_dense");
+    for (const Fact& f : facts)
+        EXPECT_LT(Distance(frame.At(f.x, f.y), Hex(f.rgb)), 0.08f) << "dense: " << f.what;
 }
 
 TEST_F(UiCanvas, AMissingFontIsLoggedAndTheRestStillDraws) {
