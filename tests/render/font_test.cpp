@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/render/font.h"
+#include "support/test_world.h"
 
 namespace {
 
@@ -91,6 +93,23 @@ TEST_F(FontTest, AccentsDrawAndBrokenUtf8DrawsPlaceholdersWithoutReadingPastTheE
         Lay(s, TextAnchor::MiddleCenter);
         EXPECT_FALSE(quads.empty()) << "placeholders for " << s.size() << " bytes";
     }
+}
+
+TEST(FontFile, WhatIsNotAFontIsRefusedWithItsPath) {
+    TempDir dir;
+    std::ofstream(dir / "notes.ttf") << "not a font";
+    std::ofstream(dir / "empty.ttf");
+    for (const std::string name : {"notes.ttf", "empty.ttf", "missing.ttf"}) {
+        Font f;
+        std::string error;
+        EXPECT_FALSE(f.Load(dir / name, error)) << name;
+        EXPECT_NE(error.find(dir / name), std::string::npos) << error;
+        EXPECT_FALSE(f.loaded());
+        std::vector<GlyphQuad> quads;
+        f.Layout("text", 24, {{0, 0}, {100, 100}}, TextAnchor::MiddleCenter, quads);
+        EXPECT_TRUE(quads.empty());
+    }
+    EXPECT_EQ(FindUiFont(dir / "missing.ttf"), "") << "a named font that is not there";
 }
 
 }  // namespace

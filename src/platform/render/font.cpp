@@ -73,7 +73,8 @@ bool Font::Load(const std::string& path, std::string& error) {
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     auto info = std::make_unique<Info>();
-    const int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
+    // stb reads the table directory without bounds checks: anything shorter is not a font.
+    const int offset = data.size() < 64 ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&info->font, data.data(), offset)) {
         error = path + ": not a TrueType font";
         return false;
