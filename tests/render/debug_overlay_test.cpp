@@ -64,6 +64,17 @@ TEST_F(DebugOverlayTest, EachToggleGathersItsShapesAndHitBoxesShowTheirState) {
     hitBox->Debuging = true;
     EXPECT_EQ(Count(Hex(0xff0000)), 12);
 
+    // Ground rays: one line per ray of the character's ground check, red while it is airborne.
+    LoadResult r = LoadSceneString(R"({ "name": "Test", "objects": [
+      { "id": "Walker", "position": [0, 30, 0], "components": [
+        { "type": "CharacterController", "m_Grounder": "characters/ape.grounder.json" } ] } ] })");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    Step();
+    debug.layers = kDebugGroundRays;
+    hitBox->Debuging = false;
+    EXPECT_EQ(Count(Color{1, 0.2f, 0.2f, 1}), 5);
+    EXPECT_EQ(static_cast<int>(debug.lines().segments().size()), 5);
+
     debug.visible = false;
     EXPECT_EQ(Count(body), 0);
     EXPECT_TRUE(out.empty()) << "nothing is gathered while hidden";
