@@ -9,7 +9,8 @@
 #include "platform/render/gradient.h"
 #include "platform/render/renderer.h"
 
-// How the main texture runs along the ribbon.
+// How the main texture runs along the ribbon: stretched once over it, one tile per metre, once
+// per segment, or repeated per segment.
 enum class LineTextureMode {
     Stretch = 0,
     Tile = 1,

@@ -453,13 +453,11 @@ class GlBackend : public RenderBackend {
             switch (line.textureMode) {
                 case LineTextureMode::Stretch:
                     break;
-                case LineTextureMode::Tile: {
-                    // One tile per width of ribbon along its length.
-                    const float w = std::max(line.startWidth, 1e-3f);
-                    uA = travelled / w;
-                    uB = (travelled + len) / w;
+                case LineTextureMode::Tile:
+                    // One tile per metre along the ribbon, however long it is.
+                    uA = travelled;
+                    uB = travelled + len;
                     break;
-                }
                 case LineTextureMode::DistributePerSegment:
                     uA = static_cast<float>(i) / segments;
                     uB = static_cast<float>(i + 1) / segments;
