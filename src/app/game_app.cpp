@@ -218,6 +218,8 @@ int RunGame(const RunOptions& o) {
                 Log::Error("Cannot render screenshots: {}", error);
                 return 4;
             }
+            // Nobody watches a headless run: only the frames that become pictures are drawn.
+            render->drawOnlyCaptures = true;
         } else {
             WindowOptions wo;
             wo.width = app.screenWidth;

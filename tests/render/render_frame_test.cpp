@@ -360,4 +360,18 @@ TEST_F(GlWorld, ASceneWithoutACameraIsSeenFromTheFallbackEye) {
         << "the sphere at the origin is in the middle of the picture";
 }
 
+// A headless run draws only the frames that become pictures; the rest cost nothing.
+TEST_F(GlWorld, DrawingOnlyCapturesDrawsJustTheFramesAskedFor) {
+    Show("");
+    render->drawOnlyCaptures = true;
+    Step(5);
+    EXPECT_EQ(render->framesDrawn(), 0);
+    const std::string path = ShotPath("capture-only.png");
+    std::filesystem::remove(path);
+    render->CaptureNextFrame(path);
+    Step(3);
+    EXPECT_EQ(render->framesDrawn(), 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 }  // namespace

@@ -71,6 +71,7 @@ RenderSystem* RenderSystem::Current() {
 
 void RenderSystem::Render() {
     if (!surface_) return;  // the null back end has nothing to draw into
+    if (drawOnlyCaptures && capturePath_.empty()) return;
     int width = 0, height = 0;
     surface_->DrawableSize(width, height);
     if (width <= 0 || height <= 0) return;  // minimised

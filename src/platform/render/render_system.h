@@ -93,6 +93,10 @@ class RenderSystem : public EngineSystem {
     // The pixels of the last frame drawn.
     bool ReadPixels(Bitmap& out) { return backend_->ReadPixels(out); }
 
+    // Draws only the frames asked for as screenshots (headless runs: nobody sees the rest, and
+    // the game's state never depends on drawing).
+    bool drawOnlyCaptures = false;
+
     void SetProfiling(bool on) { profile_ = on; }
     bool profiling() const { return profile_; }
     const RenderTimings& timings() const { return timings_; }
