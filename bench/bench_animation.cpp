@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "game/types.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
@@ -17,24 +18,6 @@
 #include "platform/core/world.h"
 #include "platform/scene/asset_database.h"
 #include "platform/scene/scene_loader.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Counts every allocation of this program (see bench_tween for the pairing of new and delete).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

@@ -7,29 +7,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "allocation_counter.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/camera/impulse_source.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Counts every allocation of this program (malloc/free on both sides, as in bench_tween).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

@@ -10,30 +10,13 @@
 #include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "game/character/character_controller.h"
 #include "game/types.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_system.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Counts every allocation of this program (see bench_tween for the pairing of new and delete).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "allocation_counter.h"
 #include "app/game_app.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
@@ -21,24 +22,6 @@
 #include "platform/render/ui_overlay.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/window/window.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Counts every allocation of this program (malloc/free on both sides, as in bench_tween).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

@@ -607,17 +607,8 @@ std::shared_ptr<const T> Load(std::unordered_map<std::string, std::shared_ptr<co
     const std::string key(path);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     AssetDatabase db(AnimationAssets::ContentRoot());
-    std::string why = AssetDatabase::CheckPath(path);
-    if (!why.empty()) {
-        error = db.Label(path) + ": " + why;
-        return nullptr;
-    }
-    std::vector<std::string> errors;
-    auto json = db.ReadJson(path, errors);
-    if (!json) {
-        error = errors.empty() ? db.Label(path) + ": cannot be read" : errors.front();
-        return nullptr;
-    }
+    auto json = db.ReadAsset(path, error);
+    if (!json) return nullptr;
     PlainLoadContext ctx;
     ctx.file = db.Label(path);
     auto asset = std::make_shared<T>();

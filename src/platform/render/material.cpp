@@ -112,16 +112,8 @@ MaterialRef Load(std::string_view path, std::string& error) {
     Cache& c = cache();
     if (auto it = c.materials.find(key); it != c.materials.end()) return it->second;
     AssetDatabase db(ContentRoot());
-    if (std::string why = AssetDatabase::CheckPath(path); !why.empty()) {
-        error = db.Label(path) + ": " + why;
-        return nullptr;
-    }
-    std::vector<std::string> errors;
-    auto json = db.ReadJson(path, errors);
-    if (!json) {
-        error = errors.empty() ? db.Label(path) + ": cannot be read" : errors.front();
-        return nullptr;
-    }
+    auto json = db.ReadAsset(path, error);
+    if (!json) return nullptr;
     PlainLoadContext ctx;
     ctx.file = db.Label(path);
     auto m = std::make_shared<Material>(key);

@@ -148,6 +148,14 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::ParseJson(std::string_view 
     return nullptr;
 }
 
+std::shared_ptr<const nlohmann::json> AssetDatabase::ReadAsset(std::string_view path,
+                                                               std::string& error) const {
+    std::vector<std::string> errors;
+    auto json = ReadJson(path, errors);
+    if (!json) error = errors.empty() ? Label(path) + ": cannot be read" : errors.front();
+    return json;
+}
+
 std::shared_ptr<const nlohmann::json> AssetDatabase::ReadJson(
     std::string_view path, std::vector<std::string>& errors) const {
     const std::string label = Label(path);

@@ -36,6 +36,10 @@ class AssetDatabase {
     // ("content/scenes/x.json: line 3, column 7: ...").
     std::shared_ptr<const nlohmann::json> ReadJson(std::string_view path,
                                                    std::vector<std::string>& errors) const;
+    // ReadJson for one asset file (a controller, a clip, a material, a data asset): null and
+    // `error` set to the one located message on failure.
+    std::shared_ptr<const nlohmann::json> ReadAsset(std::string_view path,
+                                                    std::string& error) const;
     // The same from text already in hand; `label` names it in messages.
     static std::shared_ptr<const nlohmann::json> ParseJson(std::string_view text,
                                                            const std::string& label,

@@ -56,12 +56,8 @@ std::shared_ptr<const void> LoadRecord(std::string_view path, std::type_index ty
         error = label + ": the asset's record type is not registered";
         return nullptr;
     }
-    std::vector<std::string> errors;
-    auto json = db.ReadJson(path, errors);
-    if (!json) {
-        error = errors.empty() ? label + ": cannot be read" : errors.front();
-        return nullptr;
-    }
+    auto json = db.ReadAsset(path, error);
+    if (!json) return nullptr;
     PlainLoadContext ctx;
     ctx.file = label;
     if (!json->is_object()) {
