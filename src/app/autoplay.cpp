@@ -20,12 +20,16 @@ vec3 Flat(vec3 v) {
     return {v.x, 0, v.z};
 }
 
-// The nearest point of a building's walls (its colliders) to `from`, at the ape's height.
-bool NearestWall(building& b, vec3 from, vec3& point) {
-    std::vector<Collider*> colliders;
-    b.gameObject().GetComponentsInChildren<Collider>(colliders);
+}  // namespace
+
+// The nearest point of a building's walls (its colliders) to `from`, at the ape's height; the
+// building's own position when it has none in the physics world.
+vec3 AutoplayBot::NearestWall(building& b, vec3 from) {
+    colliders_.clear();  // kept between frames: the bot asks every frame
+    b.gameObject().GetComponentsInChildren<Collider>(colliders_);
+    vec3 point = b.transform().position();
     float best = INFINITY;
-    for (Collider* c : colliders) {
+    for (Collider* c : colliders_) {
         if (c->isTrigger || !c->simulated()) continue;
         const vec3 p = Physics::ClosestPoint(*c, from);
         const float d = glm::length(Flat(p - from));
@@ -34,11 +38,8 @@ bool NearestWall(building& b, vec3 from, vec3& point) {
             point = p;
         }
     }
-    if (best == INFINITY) point = b.transform().position();
-    return true;
+    return point;
 }
-
-}  // namespace
 
 building* AutoplayBot::PickTarget(vec3 from) {
     std::vector<building*> all;
@@ -47,8 +48,7 @@ building* AutoplayBot::PickTarget(vec3 from) {
     float bestDistance = INFINITY;
     for (building* b : all) {
         if (b->BuildingDestroyed) continue;
-        vec3 wall;
-        NearestWall(*b, from, wall);
+        const vec3 wall = NearestWall(*b, from);
         const float d = glm::length(Flat(wall - from));
         if (d < bestDistance) {
             bestDistance = d;
@@ -122,8 +122,7 @@ void AutoplayBot::SampleInput() {
         return;
     }
 
-    vec3 wall;
-    NearestWall(*b, at, wall);
+    const vec3 wall = NearestWall(*b, at);
     vec3 toWall = Flat(wall - at);
     const float distance = glm::length(toWall);
     const vec3 dir = distance > 1e-3f ? toWall / distance : Flat(player->transform().forward());

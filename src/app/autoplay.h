@@ -5,11 +5,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
+class Collider;
 class building;
 class TouchControls;
 class Transform;
@@ -27,11 +29,13 @@ class AutoplayBot : public EngineSystem {
 
   private:
     building* PickTarget(vec3 from);
+    vec3 NearestWall(building& b, vec3 from);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
 
     World& world_;
     Ref<building> target_;
+    std::vector<Collider*> colliders_;
     bool attackHeld_ = false;
     float attackCooldown_ = 0;
     // Getting unstuck: when walking makes no progress the bot sidesteps for a moment.

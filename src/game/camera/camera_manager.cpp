@@ -30,13 +30,11 @@ void CameraManager::Start() {
 }
 
 void CameraManager::AddUpdate() {
-    if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Add<&IUpdateOptimizer::TickUpdate>(this);
+    GameManager::AddTick(this);
 }
 
 void CameraManager::RemoveUpdate() {
-    if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Remove<&IUpdateOptimizer::TickUpdate>(this);
+    GameManager::RemoveTick(this);
 }
 
 void CameraManager::Init() {

@@ -31,13 +31,11 @@ void ControllerInputManager::Init() {
 }
 
 void ControllerInputManager::AddUpdate() {
-    if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Add<&IUpdateOptimizer::TickUpdate>(this);
+    GameManager::AddTick(this);
 }
 
 void ControllerInputManager::RemoveUpdate() {
-    if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Remove<&IUpdateOptimizer::TickUpdate>(this);
+    GameManager::RemoveTick(this);
 }
 
 void ControllerInputManager::InputHandler() {

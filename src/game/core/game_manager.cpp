@@ -79,3 +79,11 @@ void GameManager::Analytics(const std::string& message) {
     else
         Log::Info("{}", message);
 }
+
+void GameManager::AddTick(IUpdateOptimizer* ticker) {
+    if (GameManager* g = Instance()) g->m_TickUpdate.Add<&IUpdateOptimizer::TickUpdate>(ticker);
+}
+
+void GameManager::RemoveTick(IUpdateOptimizer* ticker) {
+    if (GameManager* g = Instance()) g->m_TickUpdate.Remove<&IUpdateOptimizer::TickUpdate>(ticker);
+}

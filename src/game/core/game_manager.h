@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/core/callback_list.h"
+#include "game/core/update_optimizer.h"
 #include "platform/core/scene_object.h"
 
 class Animator;
@@ -40,6 +41,11 @@ class GameManager : public Component {
     void RewardedAds();
     void GoogleAnalytic(std::string str);
     void sidePunch() {}
+
+    // Puts a ticker on (or takes it off) the scene's game manager's per-frame list; nothing
+    // without a game manager.
+    static void AddTick(IUpdateOptimizer* ticker);
+    static void RemoveTick(IUpdateOptimizer* ticker);
 
     // Sends an analytics message through the game manager, or straight to the log without one.
     static void Analytics(const std::string& message);

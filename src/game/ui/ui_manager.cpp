@@ -39,13 +39,11 @@ void UIManager::Start() {
 }
 
 void UIManager::AddUpdate() {
-    if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Add<&IUpdateOptimizer::TickUpdate>(this);
+    GameManager::AddTick(this);
 }
 
 void UIManager::RemoveUpdate() {
-    if (GameManager* g = GameManager::Instance())
-        g->m_TickUpdate.Remove<&IUpdateOptimizer::TickUpdate>(this);
+    GameManager::RemoveTick(this);
 }
 
 void UIManager::Init() {
