@@ -112,27 +112,22 @@ int RunValidate(const std::string& contentDir) {
     SetContentRoots(contentDir);
     std::vector<std::string> messages;
     int errors = ValidateContent(contentDir, messages);
-    // Animator controllers (and the clips they name) are assets no scene has to mention yet.
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(contentDir + "/animation", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() < 16 || name.substr(name.size() - 16) != ".controller.json") continue;
-        std::string error;
-        if (!AnimationAssets::LoadController("animation/" + name, error)) {
-            messages.push_back(error);
-            ++errors;
+    // Assets no scene has to mention yet are read too: animator controllers (with the clips they
+    // name), and materials, so a broken one does not wait for the scene that draws it.
+    auto readEach = [&](const std::string& folder, std::string_view suffix, auto load) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(contentDir + "/" + folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(suffix)) continue;
+            std::string error;
+            if (!load(folder + "/" + name, error)) {
+                messages.push_back(error);
+                ++errors;
+            }
         }
-    }
-    // So are materials: a renderer names them, but a broken one should not wait for its scene.
-    for (const auto& entry : fs::directory_iterator(contentDir + "/materials", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.ends_with(".material.json")) continue;
-        std::string error;
-        if (!Materials::Load("materials/" + name, error)) {
-            messages.push_back(error);
-            ++errors;
-        }
-    }
+    };
+    readEach("animation", ".controller.json", AnimationAssets::LoadController);
+    readEach("materials", ".material.json", Materials::Load);
     for (auto& m : messages) std::cout << m << "\n";
     if (errors > 0) {
         std::cout << "validate: " << errors << " error(s) in " << contentDir << "\n";
