@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,7 @@
 #include "platform/animation/animator_system.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/gamepad_input.h"
@@ -35,9 +37,11 @@
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"
 #include "platform/render/ui_overlay.h"
+#include "platform/scene/asset_database.h"
 #include "platform/scene/data_asset.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
+#include "platform/storage/folder_lock.h"
 #include "platform/storage/preference_system.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
@@ -60,17 +64,19 @@ namespace {
 // The build configuration is data: a broken file is reported with its place and the run stops
 // before anything is touched.
 bool LoadConfig(const std::string& path, nlohmann::json& out) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("{}: cannot open the build configuration", path);
+    std::string why;
+    auto text = ReadFileLimited(path, AssetDatabase::kMaxFileBytes, &why);
+    if (!text) {
+        Log::Error("{}: cannot read the build configuration: {}", path, why);
         return false;
     }
-    try {
-        out = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error("{}: byte {}: {}", path, e.byte, e.what());
+    std::vector<std::string> errors;
+    auto doc = AssetDatabase::ParseJson(*text, path, errors);
+    if (!doc) {
+        for (auto& e : errors) Log::Error("{}", e);
         return false;
     }
+    out = *doc;
     if (!out.is_object()) {
         Log::Error("{}: /: the build configuration is an object", path);
         return false;
@@ -186,12 +192,20 @@ int RunGame(const RunOptions& o) {
     World world;
     Application& app = world.application();
     app.headless = o.headless;
+    app.configPath = o.configPath;
     app.persistentDataPath = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
     std::error_code ec;
     fs::create_directories(app.persistentDataPath, ec);
     if (ec) {
         Log::Error("{}: cannot create the data folder: {}", app.persistentDataPath, ec.message());
         return 2;
+    }
+    // Held until the run ends: a second run on the same folder would race this one's saves.
+    std::string lockError;
+    std::optional<FolderLock> dataLock = FolderLock::Acquire(app.persistentDataPath, lockError);
+    if (!dataLock) {
+        Log::Error("{}", lockError);
+        return 6;
     }
     world.random().Seed(o.seed);
     GameSystems systems;
@@ -238,15 +252,27 @@ int RunGame(const RunOptions& o) {
     if (render) AddUiOverlay(world, *render, o.fontPath, o.debugOverlay);
 
     std::string first = o.scene;
-    if (o.level) {
-        SetPref(PrefKeys::kActivity, *o.level);
-        if (first.empty()) first = "Gameplay";
-    }
+    if (o.level && first.empty()) first = "Gameplay";
     // Without a named scene the game starts at the first scene of the build list (the splash);
     // the scene manager has read that list already and reports a missing or broken one.
     const Scene* started = first.empty() ? scenes.LoadScene(0, LoadSceneMode::Single)
                                          : scenes.LoadScene(first, LoadSceneMode::Single);
     if (!started) return 3;
+    if (o.level) {
+        // The level is stored only when the loaded scene has it; nothing reads the key before
+        // the first frame.
+        if (ActivityManager* m = ActivityManager::Instance()) {
+            std::vector<int> levels;
+            for (auto& row : m->Activity) levels.push_back(row.LevelIndex);
+            std::sort(levels.begin(), levels.end());
+            if (!std::binary_search(levels.begin(), levels.end(), *o.level)) {
+                Log::Error("--level {}: the scene '{}' has no such level (its levels: {})",
+                           *o.level, started->name, fmt::join(levels, ", "));
+                return 2;
+            }
+        }
+        SetPref(PrefKeys::kActivity, *o.level);
+    }
 
     const float fixedDt = 1.0f / 60.0f;
     const int64_t maxFrames =
@@ -295,6 +321,10 @@ int RunGame(const RunOptions& o) {
     if (shotPending) {
         Log::Error("{}: the run ended before {:.2f} s, so no screenshot was taken", o.screenshot,
                    o.screenshotAt);
+        code = 5;
+    }
+    if (render && render->failedCaptures() > 0) {
+        Log::Error("{} screenshot(s) could not be written", render->failedCaptures());
         code = 5;
     }
     PrintSummary(world);

@@ -113,7 +113,9 @@ TEST(InputScriptFile, AMissingFileIsNamed) {
     std::vector<std::string> errors;
     EXPECT_FALSE(InputScript::Load("/no/such/run.json", errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "/no/such/run.json: cannot open the input script");
+    EXPECT_EQ(errors[0],
+              "/no/such/run.json: cannot open the input script (cannot open the file: No such "
+              "file or directory)");
 }
 
 // Notes what the game would see in its Update, and the pauses it is told of.

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "game/persistence/persistence_types.h"
 #include "game/persistence/save_load_data.h"
 #include "platform/reflect/registry.h"
+#include "platform/storage/atomic_file.h"
 #include "support/test_world.h"
 
 namespace {
@@ -85,6 +91,75 @@ TEST_F(DataManagerTest, LoadKeepsTheTreeWhenTheFileIsUnreadable) {
     dm.Load();
     EXPECT_EQ(dm.GetCoins(), 75);
     EXPECT_TRUE(log.Contains(path));
+}
+
+// A file from a newer build, or one this run cannot open, is not damage: it stays byte for byte,
+// the run plays from memory, and no save writes over it.
+TEST_F(DataManagerTest, AFileFromANewerBuildIsKeptUntouched) {
+    GameData saved;
+    saved.m_PlayerData.PlayerCoins = 900;
+    std::string bytes = SaveLoadData::Encode(saved);
+    bytes[4] = static_cast<char>(SaveLoadData::kFormatVersion + 1);  // the version field
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    DataManager& dm = Spawn();
+    EXPECT_EQ(dm.GetCoins(), 0);
+    EXPECT_TRUE(log.Contains("kept untouched"));
+    dm.SetCoins(100);
+    EXPECT_EQ(dm.GetCoins(), 100);
+    EXPECT_TRUE(ReadBytes(path) == bytes);
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
+TEST_F(DataManagerTest, AFileThatCannotBeOpenedIsKeptUntouched) {
+    GameData saved;
+    saved.m_PlayerData.PlayerCoins = 900;
+    ASSERT_TRUE(SaveLoadData::SaveData(saved));
+    const std::string before = ReadBytes(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    // Root reads anything: the keeper runs in a child that is an ordinary user then.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (::chown(dataDir.path().c_str(), 65534, 65534) != 0 ||
+                               setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        DataManager& dm = Spawn();
+        if (dm.GetCoins() != 0 || !log.Contains("kept untouched")) _exit(11);
+        dm.SetCoins(5);
+        _exit(dm.GetCoins() == 5 ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::chmod(path.c_str(), 0600);
+    EXPECT_TRUE(ReadBytes(path) == before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
+// A save the disk refuses keeps what was earned in memory (the old file is not read back over
+// it), and the next save that goes through writes it all.
+TEST_F(DataManagerTest, AFailedSaveKeepsTheRewardAndTheNextSaveWritesIt) {
+    DataManager& dm = Spawn();
+    dm.SetCoins(50);
+    SetAtomicWriteHook(
+        [](AtomicWriteStep step, void*) {
+            return step == AtomicWriteStep::Write ? StepOutcome::Fail : StepOutcome::Go;
+        },
+        nullptr);
+    dm.SetCoins(100);
+    SetAtomicWriteHook(nullptr, nullptr);
+    EXPECT_EQ(dm.GetCoins(), 150);
+    EXPECT_EQ(OnDisk().m_PlayerData.PlayerCoins, 50);
+    EXPECT_TRUE(log.Contains("was not saved"));
+    dm.SetCoins(1);
+    EXPECT_EQ(OnDisk().m_PlayerData.PlayerCoins, 151);
+}
+
+TEST_F(DataManagerTest, TemporaryFilesOfAKilledSaveAreRemovedAtStart) {
+    std::ofstream(dataDir / ".Quillmoor.Data.Ab12Cd", std::ios::binary) << "torn";
+    Spawn();
+    EXPECT_FALSE(std::filesystem::exists(dataDir / ".Quillmoor.Data.Ab12Cd"));
 }
 
 TEST_F(DataManagerTest, SetCoinsAddsADeltaAndSaves) {

@@ -127,3 +127,32 @@ TEST_F(ParticleTest, CopiesOfATemplateRunOnTheirOwnAndRemoveThemselves) {
 }
 
 }  // namespace
+
+namespace {
+// Scene data that would flood every frame is refused where it is written.
+TEST_F(ParticleTest, CountsAndListsBeyondTheirBoundsAreLocatedErrors) {
+    std::string many = "[";
+    for (int i = 0; i < 100000; ++i) many += i ? ",[0,0,0.5]" : "[0,0,0.5]";
+    many += "]";
+    struct Case {
+        std::string component;
+        std::string error;
+    };
+    for (const Case& c : {
+             Case{R"({ "type": "ParticleSystem", "maxParticles": 100000000 })",
+                  "/objects/0/components/0/maxParticles: expected a count from 0 to 10000, got "
+                  "100000000"},
+             Case{R"({ "type": "ParticleSystem", "rateOverTime": 1e9 })",
+                  "/objects/0/components/0/rateOverTime: expected particles per second from 0 "
+                  "to 10000"},
+             Case{R"({ "type": "LineRenderer", "positions": )" + many + " }",
+                  "/objects/0/components/0/positions: a list of 100000 entries; at most 1024 are "
+                  "taken"},
+         }) {
+        LoadResult r = LoadSceneString(R"({ "objects": [ { "id": "A", "components": [ )" +
+                                       c.component + " ] } ] }");
+        ASSERT_EQ(r.errors.size(), 1u) << c.component.substr(0, 80);
+        EXPECT_NE(r.errors[0].find(c.error), std::string::npos) << r.errors[0].substr(0, 300);
+    }
+}
+}  // namespace

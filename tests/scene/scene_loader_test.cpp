@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "scene_probes.h"
 
@@ -380,8 +381,23 @@ TEST_F(SceneLoaderTest, RefusesMissingAndOversizedFiles) {
     LoadResult huge = LoadSceneFile(world, assets, "scenes/huge.json");
     EXPECT_THAT(
         huge.errors,
-        ElementsAre("content/scenes/huge.json: the file has 8388609 bytes; content files are at "
-                    "most 8 MB (8388608 bytes)"));
+        ElementsAre("content/scenes/huge.json: the file has 8388609 bytes; at most 8 MB are read"));
+
+    // A symlink inside the folder that leads out of it is not followed, and nothing of what it
+    // points at shows in the message.
+    std::filesystem::create_symlink("/etc/passwd", content / "scenes/out.json");
+    LoadResult out = LoadSceneFile(world, assets, "scenes/out.json");
+    EXPECT_THAT(
+        out.errors,
+        ElementsAre("content/scenes/out.json: leads out of the content folder (a symlink?)"));
+    std::filesystem::create_symlink("/dev/zero", content / "scenes/zero.json");
+    std::filesystem::create_symlink("huge.json", content / "scenes/inside.json");
+    EXPECT_THAT(
+        LoadSceneFile(world, assets, "scenes/zero.json").errors,
+        ElementsAre("content/scenes/zero.json: leads out of the content folder (a symlink?)"));
+    EXPECT_THAT(LoadSceneFile(world, assets, "scenes/inside.json").errors,
+                ElementsAre("content/scenes/inside.json: the file has 8388609 bytes; at most 8 MB "
+                            "are read"));
 
     LoadResult escaping = LoadSceneFile(world, assets, "../build.json");
     EXPECT_THAT(escaping.errors,

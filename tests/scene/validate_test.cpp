@@ -69,4 +69,17 @@ TEST_F(ValidateTest, AMissingBuildListIsAnError) {
     EXPECT_THAT(messages, ElementsAre("content/build.json: no such file"));
 }
 
+// What passes here must start: a game with no scene, or a configuration that is not an object,
+// stops at once.
+TEST_F(ValidateTest, WhatTheGameNeedsToStartIsChecked) {
+    Write("build.json", R"({ "scenes": [] })");
+    Write("config/build.json", "[1, 2]");
+    std::vector<std::string> messages;
+    EXPECT_EQ(ValidateContent(content.path(), messages), 2);
+    EXPECT_THAT(messages,
+                ElementsAre("content/build.json: /scenes: the list is empty; the game starts at "
+                            "its first scene",
+                            "content/config/build.json: /: the build configuration is an object"));
+}
+
 }  // namespace

@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/storage/preference_system.h"
@@ -172,21 +176,109 @@ TEST_P(UnusableStoreTest, ReportsTheFileAndKeepsWorkingInMemory) {
     EXPECT_EQ(ReadBytes(path), before);  // a damaged file is left for inspection, not overwritten
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, UnusableStoreTest,
+                         ::testing::Values(UnusableFile{"UnderARegularFile",
+                                                        [](const TempDir& d) {
+                                                            std::ofstream(d / "file") << "x";
+                                                            return d / "file/prefs.sqlite3";
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What nothing can be read from is kept aside, and a fresh store keeps the run's progress: the
+// player would otherwise lose every later run's cash and unlocks at exit.
+class DamagedStoreTest : public ::testing::TestWithParam<UnusableFile> {};
+
+TEST_P(DamagedStoreTest, IsKeptAsideAndAFreshStoreTakesItsPlace) {
+    TempDir dir;
+    const std::string path = GetParam().prepare(dir);
+    const bool folder = std::filesystem::is_directory(path);
+    const std::string before = folder ? "" : ReadBytes(path);
+    LogCapture log;
+    {
+        PreferenceStore store(path);
+        EXPECT_TRUE(store.ok()) << store.error();
+        EXPECT_TRUE(log.Contains(path + ".damaged"))
+            << (log.lines().empty() ? "" : log.lines()[0].text);
+        store.SetInt("Cash", 30);
+    }
+    if (folder)
+        EXPECT_TRUE(std::filesystem::is_directory(path + ".damaged"));
+    else  // SQLite may have touched the header while it tried; the content is what was there
+        EXPECT_TRUE(ReadBytes(path + ".damaged").size() == before.size());
+    PreferenceStore again(path);
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(again.GetInt("Cash"), 30);
+}
+
+std::string ValidStore(const TempDir& d) {
+    const std::string path = d / "prefs.sqlite3";
+    PreferenceStore store(path);
+    for (int i = 0; i < 200; ++i) store.SetString("key" + std::to_string(i), std::string(100, 'v'));
+    store.Commit();
+    return path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Paths, UnusableStoreTest,
-    ::testing::Values(UnusableFile{"UnderARegularFile",
+    Paths, DamagedStoreTest,
+    ::testing::Values(UnusableFile{"IsAFolder",
                                    [](const TempDir& d) {
-                                       std::ofstream(d / "file") << "x";
-                                       return d / "file/prefs.sqlite3";
+                                       std::filesystem::create_directories(d / "prefs.sqlite3/x");
+                                       return d / "prefs.sqlite3";
                                    }},
-                      UnusableFile{"IsAFolder", [](const TempDir& d) { return d.path(); }},
-                      UnusableFile{"DamagedFile",
+                      UnusableFile{"RandomBytes",
                                    [](const TempDir& d) {
                                        std::ofstream(d / "prefs.sqlite3", std::ios::binary)
                                            << std::string(4096, '\x5a') << "not a database";
                                        return d / "prefs.sqlite3";
+                                   }},
+                      UnusableFile{"Truncated",
+                                   [](const TempDir& d) {
+                                       const std::string path = ValidStore(d);
+                                       std::filesystem::remove(path + "-wal");
+                                       std::filesystem::resize_file(path, 5000);
+                                       return path;
+                                   }},
+                      UnusableFile{"WrongSchema",
+                                   [](const TempDir& d) {
+                                       const std::string path = d / "prefs.sqlite3";
+                                       sqlite3* db = nullptr;
+                                       sqlite3_open(path.c_str(), &db);
+                                       sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, v BLOB)",
+                                                    nullptr, nullptr, nullptr);
+                                       sqlite3_close(db);
+                                       return path;
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Values beyond the game's 32-bit integers (written by other means) are held at the nearest end.
+TEST_F(PreferenceStoreTest, IntegersBeyondTheIntRangeAreClampedNotWrapped) {
+    {
+        PreferenceStore store(path);
+        store.SetInt("Cash", 1);
+        store.Commit();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "UPDATE prefs SET int_value = 99999999999 WHERE key = 'Cash';"
+                 "INSERT INTO prefs VALUES('Debt', -99999999999, NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    PreferenceStore store(path);
+    EXPECT_EQ(store.GetInt("Cash"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store.GetInt("Debt"), std::numeric_limits<int>::min());
+}
+
+TEST_F(PreferenceStoreTest, TheFileIsReadableByItsOwnerOnly) {
+    PreferenceStore store(path);
+    store.SetInt("Cash", 1);
+    store.Commit();
+    for (const std::string& f : {path, path + "-wal"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0) << f;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+    }
+}
 
 // A child process plays three frames and is killed with SIGKILL before the third one ends.
 TEST_F(PreferenceStoreTest, KillNineKeepsEveryCommittedBatchAndNothingElse) {

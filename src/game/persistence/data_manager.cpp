@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/storage/atomic_file.h"
 
 Ref<DataManager> DataManager::Instance;
 
@@ -50,15 +51,34 @@ void DataManager::Initialized() {
     Instance = this;
     world().DontDestroyOnLoad(gameObject());
 
+    // Saves killed midway leave their temporary files; the app holds the data folder's lock, so
+    // no other run is writing one now.
+    if (int n = RemoveStaleTemporaryFiles(SaveLoadData::FilePath()); n > 0)
+        Log::Info("Removed {} temporary game data file(s) left by an interrupted save", n);
+
+    keepFile_ = false;
     if (SaveLoadData::FileCheck()) {
-        if (auto loaded = SaveLoadData::LoadData()) {
+        SaveLoadData::LoadFault fault = SaveLoadData::LoadFault::None;
+        if (auto loaded = SaveLoadData::LoadData(&fault)) {
             Data = std::move(*loaded);
             Log::Info("Load From file");
             return;
         }
+        Data = GameData();
+        if (fault == SaveLoadData::LoadFault::Unreadable ||
+            fault == SaveLoadData::LoadFault::Newer) {
+            // Not damage: the file may be fine for its owner or for a newer build. It stays as it
+            // is, and this run plays from memory without writing over it.
+            keepFile_ = true;
+            Log::Warn(
+                "Game data file '{}' is kept untouched; this run's game data lives in memory "
+                "only",
+                SaveLoadData::FilePath());
+            Log::Info("Default");
+            return;
+        }
         // LoadData has said what is wrong with the file. The default tree replaces it only once
         // the old bytes are safe beside it; otherwise play on with defaults in memory.
-        Data = GameData();
         if (SetAside(SaveLoadData::FilePath())) SaveLoadData::SaveData(Data);
         Log::Info("Default");
         return;
@@ -68,8 +88,9 @@ void DataManager::Initialized() {
     Log::Info("Default");
 }
 
-void DataManager::Save() {
-    SaveLoadData::SaveData(Data);
+bool DataManager::Save() {
+    if (keepFile_) return false;  // a file this run could not read is never written over
+    return SaveLoadData::SaveData(Data);
 }
 
 void DataManager::Load() {
@@ -79,8 +100,9 @@ void DataManager::Load() {
 }
 
 void DataManager::SaveAndLoad() {
-    Save();
-    Load();
+    // After a failed save the file holds the old tree: reading it back would drop what was just
+    // earned, so the tree in memory stays and the next save tries again.
+    if (Save()) Load();
 }
 
 int DataManager::GetCoins() const {

@@ -20,7 +20,8 @@ class DataManager : public Component {
     void Awake() override { Initialized(); }
     void Initialized();
 
-    void Save();
+    // False when the file was not written (the disk refused, or the file is kept untouched).
+    bool Save();
     // Keeps the tree in memory when the file cannot be read.
     void Load();
     // Saves, then replaces Data with a fresh copy read back: references into the old tree are
@@ -39,4 +40,8 @@ class DataManager : public Component {
     void UnlockNextLevel();
     void UnlockAllLevels(int episode);
     void UnlockAllWeapons();
+
+  private:
+    // The file at start could not be read, or is from a newer build: it is never written over.
+    bool keepFile_ = false;
 };

@@ -9,9 +9,11 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/storage/atomic_file.h"
+#include "platform/storage/preference_store.h"
 
 namespace {
 constexpr char kMagic[4] = {'Q', 'M', 'G', 'D'};
@@ -143,9 +145,12 @@ std::string SaveLoadData::Encode(const GameData& data) {
     return out;
 }
 
-std::optional<GameData> SaveLoadData::Decode(std::string_view bytes, std::string* error) {
+std::optional<GameData> SaveLoadData::Decode(std::string_view bytes, std::string* error,
+                                             LoadFault* fault) {
+    if (fault) *fault = LoadFault::None;
     auto refuse = [&](std::string why) -> std::optional<GameData> {
         if (error) *error = std::move(why);
+        if (fault && *fault == LoadFault::None) *fault = LoadFault::Damaged;
         return std::nullopt;
     };
     if (bytes.empty()) return refuse("the file is empty");
@@ -154,10 +159,6 @@ std::optional<GameData> SaveLoadData::Decode(std::string_view bytes, std::string
                                   bytes.size(), kHeaderSize));
     if (bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
         return refuse("not a game data file (unknown magic bytes)");
-    const uint64_t version = GetLE(bytes, 4, 4);
-    if (version != kFormatVersion)
-        return refuse(fmt::format("format version {} is not supported (this build reads {})",
-                                  version, kFormatVersion));
     const uint64_t length = GetLE(bytes, 8, 8);
     if (length > kMaxPayload)
         return refuse(fmt::format("the header claims a payload of {} bytes", length));
@@ -170,6 +171,12 @@ std::optional<GameData> SaveLoadData::Decode(std::string_view bytes, std::string
     const std::string_view payload = bytes.substr(kHeaderSize);
     if (Fnv1a64(payload) != GetLE(bytes, 16, 8))
         return refuse("checksum mismatch (the payload is damaged)");
+    const uint64_t version = GetLE(bytes, 4, 4);
+    // Checked after the checksum: only a whole file from a newer build is kept as one.
+    if (version > kFormatVersion && fault) *fault = LoadFault::Newer;
+    if (version != kFormatVersion)
+        return refuse(fmt::format("format version {} is not supported (this build reads {})",
+                                  version, kFormatVersion));
 
     GameData data;
     try {
@@ -189,24 +196,47 @@ bool SaveLoadData::SaveData(const GameData& data) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string error;
-    if (WriteFileAtomically(path, Encode(data), &error)) return true;
-    Log::Error("Game data file '{}' was not saved: {}", path, error);
+    auto commitPreferences = [] {
+        if (PreferenceStore* prefs = PreferenceStore::Current()) prefs->Commit();
+    };
+    // A full disk or a read-only folder fails every save alike: said once, and once more when
+    // saving works again.
+    static bool failing = false;
+    if (WriteFileAtomically(path, Encode(data), &error, commitPreferences)) {
+        if (failing) Log::Info("Game data file '{}' is saved again", path);
+        failing = false;
+        return true;
+    }
+    if (!failing)
+        Log::Error(
+            "Game data file '{}' was not saved: {}; the game goes on and tries again at the "
+            "next save",
+            path, error);
+    failing = true;
     return false;
 }
 
-std::optional<GameData> SaveLoadData::LoadData() {
+std::optional<GameData> SaveLoadData::LoadData(LoadFault* fault) {
+    LoadFault none;
+    if (!fault) fault = &none;
+    *fault = LoadFault::None;
     if (!FileCheck()) {
+        *fault = LoadFault::Missing;
         Log::Error("No File Found");
         return std::nullopt;
     }
     const std::string path = FilePath();
     std::string error;
-    auto bytes = ReadWholeFile(path, &error);
+    int err = 0;
+    auto bytes = ReadFileLimited(path, kHeaderSize + kMaxPayload, &error, &err);
     if (!bytes) {
+        // Open and read errors say nothing about the bytes; anything else (a FIFO, a folder, a
+        // file far too big) is not a game-data file, so it counts as damaged.
+        *fault = err != 0 ? LoadFault::Unreadable : LoadFault::Damaged;
         Log::Error("Game data file '{}' cannot be read: {}", path, error);
         return std::nullopt;
     }
-    auto data = Decode(*bytes, &error);
+    auto data = Decode(*bytes, &error, fault);
     if (!data) Log::Error("Game data file '{}' is unusable: {}", path, error);
     return data;
 }

@@ -18,15 +18,21 @@ class SaveLoadData {
 
     // Replaces the file atomically (a crash mid-save keeps the old one), creating the data folder
     // if it is missing. False, with a log line, when it could not be written.
+    // The preference store's pending batch is committed in the same step, right before the new
+    // file takes the old one's place, so a reward's cash and coins land together.
     static bool SaveData(const GameData& data);
+    // Why a load gave no tree: the keeper sets aside only a file that is really damaged; one it
+    // cannot read now (permissions, a passing I/O error) or one from a newer build stays as it is.
+    enum class LoadFault { None, Missing, Unreadable, Damaged, Newer };
     // The tree in the file; none, with a log line naming the file and the fault, when the file is
-    // missing ("No File Found"), damaged or not ours.
-    static std::optional<GameData> LoadData();
+    // missing ("No File Found"), unreadable, damaged, not ours or from a newer version.
+    static std::optional<GameData> LoadData(LoadFault* fault = nullptr);
     static bool FileCheck();
     // <persistent data folder>/Quillmoor.Data
     static std::string FilePath();
 
     // The file's bytes for a tree, and back; Decode explains a refusal in `error`.
     static std::string Encode(const GameData& data);
-    static std::optional<GameData> Decode(std::string_view bytes, std::string* error);
+    static std::optional<GameData> Decode(std::string_view bytes, std::string* error,
+                                          LoadFault* fault = nullptr);
 };

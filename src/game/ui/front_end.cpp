@@ -7,6 +7,7 @@
 #include "game/ui/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/application.h"
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -25,19 +26,32 @@ const std::string& PrivacyAddress() {
     SceneManager* scenes = SceneManager::Current();
     AssetDatabase fallback;
     const AssetDatabase& assets = scenes ? scenes->assets() : fallback;
-    auto [it, fresh] = byRoot.try_emplace(assets.root());
+    // A run started with --config reads that file instead of the shipped one.
+    World* w = World::CurrentOrNull();
+    const std::string given = w ? w->application().configPath : "";
+    const std::string label = given.empty() ? assets.Label(kConfigPath) : given;
+    auto [it, fresh] = byRoot.try_emplace(given.empty() ? assets.root() : given);
     if (!fresh) return it->second;
     std::vector<std::string> errors;
-    auto doc = assets.ReadJson(kConfigPath, errors);
+    std::shared_ptr<const nlohmann::json> doc;
+    if (given.empty()) {
+        doc = assets.ReadJson(kConfigPath, errors);
+    } else {
+        std::string why;
+        if (auto text = ReadFileLimited(given, AssetDatabase::kMaxFileBytes, &why))
+            doc = AssetDatabase::ParseJson(*text, given, errors);
+        else
+            errors.push_back(given + ": " + why);
+    }
     for (auto& e : errors) Log::Error("{}", e);
     if (!doc) return it->second;
     const nlohmann::json* ids =
         doc->is_object() && doc->contains("AdIds") ? &(*doc)["AdIds"] : nullptr;
     if (!ids || !ids->is_object() || !ids->contains("privacyAddress"))
-        Log::Error("{}: /AdIds/privacyAddress: missing", assets.Label(kConfigPath));
+        Log::Error("{}: /AdIds/privacyAddress: missing", label);
     else if (!(*ids)["privacyAddress"].is_string())
-        Log::Error("{}: /AdIds/privacyAddress: expected a web address, got {}",
-                   assets.Label(kConfigPath), (*ids)["privacyAddress"].dump());
+        Log::Error("{}: /AdIds/privacyAddress: expected a web address, got {}", label,
+                   (*ids)["privacyAddress"].dump());
     else
         it->second = (*ids)["privacyAddress"].get<std::string>();
     return it->second;

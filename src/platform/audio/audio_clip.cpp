@@ -11,6 +11,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/scene/asset_database.h"
 
@@ -222,27 +223,21 @@ Entry Read(const std::string& path) {
     namespace fs = std::filesystem;
     const std::string full = ContentRoot() + "/" + path;
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) {
+    if (!fs::exists(full, ec)) {
         e.error = label + ": no such file";
         return e;
     }
-    const auto size = fs::file_size(full, ec);
-    if (ec) {
-        e.error = label + ": cannot read the file: " + ec.message();
+    if (!ResolvesInside(ContentRoot(), full)) {
+        e.error = label + ": leads out of the content folder (a symlink?)";
         return e;
     }
-    if (size > kMaxFileBytes) {
-        e.error = fmt::format("{}: the file has {} bytes; sound files are at most {} MB", label,
-                              size, kMaxFileBytes >> 20);
+    std::string why;
+    auto text = ReadFileLimited(full, kMaxFileBytes, &why);
+    if (!text) {
+        e.error = label + ": " + why;
         return e;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    std::ifstream in(full, std::ios::binary);
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()),
-                        static_cast<std::streamsize>(bytes.size()))) {
-        e.error = label + ": cannot read the file";
-        return e;
-    }
+    const std::vector<uint8_t> bytes(text->begin(), text->end());
     e.clip = AudioClip::FromWav(bytes, label, e.error);
     return e;
 }

@@ -7,6 +7,9 @@
 class Application {
   public:
     std::string persistentDataPath;  // the per-user data folder; created on demand
+    // The build configuration the run was started with (--config); empty: the content folder's
+    // config/build.json.
+    std::string configPath;
     std::string version = BRAKKA_VERSION;
     std::string identifier = "com.quillmoor.brakka";
     int screenWidth = 1280;

@@ -37,6 +37,34 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
     }
     return spdlog::level::info;
 }
+
+void Print(LogLevel level, std::string_view message) {
+    auto& l = Logger();
+    if (level >= LogLevel::Warn)
+        l.log(ToSpd(level), "[{}] {}", level == LogLevel::Warn ? "warning" : "error", message);
+    else
+        l.log(ToSpd(level), "{}", message);
+}
+
+// A line written again and again (a warning every frame) is printed once; the count of its
+// repeats follows when another line comes, or when the program ends.
+struct Repeats {
+    LogLevel level = LogLevel::Info;
+    std::string text;
+    bool any = false;
+    long count = 0;
+    void Flush() {
+        if (count > 0)
+            Print(level, fmt::format("(the line above repeated {} more time{})", count,
+                                     count == 1 ? "" : "s"));
+        count = 0;
+    }
+    ~Repeats() { Flush(); }
+};
+Repeats& LastPrinted() {
+    static Repeats r;
+    return r;
+}
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view message) {
@@ -46,12 +74,21 @@ void Log::Write(LogLevel level, std::string_view message) {
         c->lines_.push_back({level, std::string(message)});
         print = !c->silence;
     }
-    if (!print) return;
-    auto& l = Logger();
-    if (level >= LogLevel::Warn)
-        l.log(ToSpd(level), "[{}] {}", level == LogLevel::Warn ? "warning" : "error", message);
-    else
-        l.log(ToSpd(level), "{}", message);
+    if (!print || !Logger().should_log(ToSpd(level))) return;
+    Repeats& last = LastPrinted();
+    if (last.any && last.level == level && last.text == message) {
+        ++last.count;
+        return;
+    }
+    last.Flush();
+    last.any = true;
+    last.level = level;
+    last.text.assign(message);
+    Print(level, message);
+}
+
+void Log::FlushRepeats() {
+    LastPrinted().Flush();
 }
 
 void Log::SetLevel(LogLevel level) {

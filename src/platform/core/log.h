@@ -13,6 +13,9 @@ enum class LogLevel { Debug, Info, Warn, Error };
 namespace Log {
 void Write(LogLevel level, std::string_view message);
 void SetLevel(LogLevel level);
+// Identical consecutive lines are printed once, followed by "(the line above repeated N more
+// times)" when a different line comes; this prints that count now (at exit, before a crash).
+void FlushRepeats();
 // Parses "debug", "info", "warn", "error"; false for anything else.
 bool ParseLevel(std::string_view text, LogLevel& out);
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/input/touch_controls.h"
 #include "platform/scene/asset_database.h"
@@ -198,14 +199,13 @@ class Reader {
 
 std::optional<InputScript> InputScript::Load(const std::string& path,
                                              std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(path + ": cannot open the input script");
+    std::string why;
+    auto text = ReadFileLimited(path, AssetDatabase::kMaxFileBytes, &why);
+    if (!text) {
+        errors.push_back(path + ": cannot open the input script (" + why + ")");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseText(text.str(), path, errors);
+    return ParseText(*text, path, errors);
 }
 
 std::optional<InputScript> InputScript::ParseText(std::string_view text, const std::string& file,

@@ -198,10 +198,17 @@ struct Codec<Color> {
     static void Remap(Color&, const RefRemap&) {}
 };
 
+// The longest list a field takes from scene data; shipped lists hold a few dozen entries, and
+// every entry is usually walked each frame.
+inline constexpr size_t kMaxSceneListEntries = 1024;
+
 template <class T>
 struct Codec<std::vector<T>> {
     static void Read(std::vector<T>& v, const Json& j, LoadContext& ctx) {
         if (!j.is_array()) return ctx.Error("expected a list, got " + j.dump());
+        if (j.size() > kMaxSceneListEntries)
+            return ctx.Error("a list of " + std::to_string(j.size()) + " entries; at most " +
+                             std::to_string(kMaxSceneListEntries) + " are taken");
         v.clear();
         v.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {

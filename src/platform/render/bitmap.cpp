@@ -1,6 +1,10 @@
 // PNG writing and image reading through stb.
 #include "platform/render/bitmap.h"
 
+#include <fmt/format.h>
+
+#include "platform/core/files.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -34,8 +38,21 @@ bool WritePng(const Bitmap& image, const std::string& path, std::string& error) 
 }
 
 bool ReadImage(const std::string& path, Bitmap& out, std::string& error) {
+    std::string why;
+    auto bytes = ReadFileLimited(path, 64u << 20, &why);
+    if (!bytes) {
+        error = path + ": cannot read the picture: " + why;
+        return false;
+    }
     int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    // A small file can still claim a huge picture: the header is checked before decoding.
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());
+    const int size = static_cast<int>(bytes->size());
+    if (stbi_info_from_memory(data, size, &w, &h, &n) && int64_t{w} * h > (int64_t{1} << 26)) {
+        error = fmt::format("{}: a picture of {}x{} pixels is too large", path, w, h);
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &n, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();
         error = path + ": cannot read the picture: " + (why ? why : "unknown format");

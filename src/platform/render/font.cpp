@@ -1,6 +1,8 @@
 // Glyph atlases and text layout over stb_truetype.
 #include "platform/render/font.h"
 
+#include "platform/core/files.h"
+
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -65,13 +67,13 @@ Font::Font() = default;
 Font::~Font() = default;
 
 bool Font::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the font file";
+    std::string why;
+    auto bytes = ReadFileLimited(path, 64u << 20, &why);
+    if (!bytes) {
+        error = path + ": cannot read the font file: " + why;
         return false;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data(bytes->begin(), bytes->end());
     auto info = std::make_unique<Info>();
     // stb reads the table directory without bounds checks: anything shorter is not a font.
     const int offset = data.size() < 64 ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);

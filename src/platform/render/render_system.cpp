@@ -80,12 +80,15 @@ void RenderSystem::Render() {
     ++framesDrawn_;
     if (!capturePath_.empty()) {
         std::string error;
-        if (!backend_->ReadPixels(captured_))
+        if (!backend_->ReadPixels(captured_)) {
+            ++failedCaptures_;
             Log::Error("{}: the frame has no pixels to write", capturePath_);
-        else if (!WritePng(captured_, capturePath_, error))
+        } else if (!WritePng(captured_, capturePath_, error)) {
+            ++failedCaptures_;
             Log::Error("{}", error);
-        else
+        } else {
             Log::Info("Screenshot written to {}", capturePath_);
+        }
         capturePath_.clear();
     }
     surface_->Present();

@@ -90,6 +90,8 @@ class RenderSystem : public EngineSystem {
 
     // Writes the next frame drawn to `path` as a PNG (before it is presented).
     void CaptureNextFrame(std::string path) { capturePath_ = std::move(path); }
+    // Screenshots asked for that could not be written (the run's exit code says so).
+    int failedCaptures() const { return failedCaptures_; }
     // The pixels of the last frame drawn.
     bool ReadPixels(Bitmap& out) { return backend_->ReadPixels(out); }
 
@@ -110,6 +112,7 @@ class RenderSystem : public EngineSystem {
     std::unique_ptr<RenderSurface> surface_;
     OverlayPass* overlay_ = nullptr;
     std::string capturePath_;
+    int failedCaptures_ = 0;
     Bitmap captured_;
     RenderTimings timings_;
     bool profile_ = false;

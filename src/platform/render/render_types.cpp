@@ -25,14 +25,16 @@ void RegisterRenderTypes(Registry& r) {
         .Field("startRotation", &ParticleSystem::startRotation)
         .Field("startColor", &ParticleSystem::startColor)
         .Field("gravityModifier", &ParticleSystem::gravityModifier);
+    // Every particle is simulated and drawn each frame: beyond these a system floods the frame.
     ps.Field(
-        "maxParticles", &ParticleSystem::maxParticles, [](int v) { return v >= 0; },
-        "a count of 0 or more");
-    ps.Field("rateOverTime", &ParticleSystem::rateOverTime, nonNegative,
-             "particles per second, 0 or more");
+        "maxParticles", &ParticleSystem::maxParticles, [](int v) { return v >= 0 && v <= 10000; },
+        "a count from 0 to 10000");
     ps.Field(
-        "burstCount", &ParticleSystem::burstCount, [](int v) { return v >= 0; },
-        "a count of 0 or more");
+        "rateOverTime", &ParticleSystem::rateOverTime, [](float v) { return v >= 0 && v <= 10000; },
+        "particles per second from 0 to 10000");
+    ps.Field(
+        "burstCount", &ParticleSystem::burstCount, [](int v) { return v >= 0 && v <= 10000; },
+        "a count from 0 to 10000");
     ps.Field(
         "shapeAngle", &ParticleSystem::shapeAngle, [](float v) { return v >= 0 && v <= 180; },
         "degrees from 0 to 180");

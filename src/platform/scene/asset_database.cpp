@@ -1,6 +1,8 @@
 // Content files: path checks, size limit, JSON with line and column on syntax errors.
 #include "platform/scene/asset_database.h"
 
+#include "platform/core/files.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -112,7 +114,8 @@ std::string AssetDatabase::CheckPath(std::string_view path) {
 
 bool AssetDatabase::Exists(std::string_view path) const {
     std::error_code ec;
-    return CheckPath(path).empty() && fs::is_regular_file(FullPath(path), ec);
+    return CheckPath(path).empty() && fs::is_regular_file(FullPath(path), ec) &&
+           ResolvesInside(root_, FullPath(path));
 }
 
 std::shared_ptr<const nlohmann::json> AssetDatabase::ParseJson(std::string_view text,
@@ -165,29 +168,22 @@ std::shared_ptr<const nlohmann::json> AssetDatabase::ReadJson(
     }
     const std::string full = FullPath(path);
     std::error_code ec;
-    if (!fs::is_regular_file(full, ec)) {
+    if (!fs::exists(full, ec)) {
         errors.push_back(label + ": no such file");
         return nullptr;
     }
-    const auto size = fs::file_size(full, ec);
-    if (ec) {
-        errors.push_back(label + ": cannot read the file: " + ec.message());
+    // A symlink may point anywhere: what it leads to must still be inside the content folder.
+    if (!ResolvesInside(root_, full)) {
+        errors.push_back(label + ": leads out of the content folder (a symlink?)");
         return nullptr;
     }
-    if (size > kMaxFileBytes) {
-        errors.push_back(label + ": the file has " + std::to_string(size) +
-                         " bytes; content files are at most " +
-                         std::to_string(kMaxFileBytes >> 20) + " MB (" +
-                         std::to_string(kMaxFileBytes) + " bytes)");
+    std::string why;
+    auto text = ReadFileLimited(full, kMaxFileBytes, &why);
+    if (!text) {
+        errors.push_back(label + ": " + why);
         return nullptr;
     }
-    std::ifstream in(full, std::ios::binary);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-        errors.push_back(label + ": cannot read the file");
-        return nullptr;
-    }
-    return ParseJson(text, label, errors);
+    return ParseJson(*text, label, errors);
 }
 
 std::shared_ptr<const nlohmann::json> AssetDatabase::CachedJson(std::string_view path,

@@ -21,8 +21,21 @@ int ValidateContent(const std::string& contentRoot, std::vector<std::string>& me
 
     // The build list, with its scene files required to exist.
     BuildList list;
-    if (auto doc = assets.ReadJson(BuildList::kPath, messages))
+    if (auto doc = assets.ReadJson(BuildList::kPath, messages)) {
         list = BuildList::FromJson(*doc, assets.Label(BuildList::kPath), messages, &assets);
+        // The game starts at the first scene: without one it cannot start at all.
+        if (list.scenes.empty() && messages.size() == first)
+            messages.push_back(assets.Label(BuildList::kPath) +
+                               ": /scenes: the list is empty; the game starts at its first scene");
+    }
+    // The build configuration is read before the first scene; a broken one stops the start. (A
+    // folder without one runs with --config.)
+    if (auto config = assets.Exists("config/build.json")
+                          ? assets.ReadJson("config/build.json", messages)
+                          : nullptr;
+        config && !config->is_object())
+        messages.push_back(assets.Label("config/build.json") +
+                           ": /: the build configuration is an object");
 
     // The scratch world becomes current while it lives; the caller's world is current again after.
     World scratch;

@@ -11,6 +11,13 @@
 #include <vector>
 
 namespace {
+AtomicWriteHook gHook = nullptr;
+void* gHookContext = nullptr;
+
+StepOutcome Step(AtomicWriteStep step) {
+    return gHook ? gHook(step, gHookContext) : StepOutcome::Go;
+}
+
 void SetError(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
 }
@@ -38,7 +45,13 @@ int CloseKeepingErrno(int fd) {
 }
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+void SetAtomicWriteHook(AtomicWriteHook hook, void* context) {
+    gHook = hook;
+    gHookContext = context;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
+                         const std::function<void()>& beforeRename) {
     std::filesystem::path target(path);
     std::string folder = target.parent_path().string();
     if (folder.empty()) folder = ".";
@@ -47,7 +60,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
 
-    const int fd = ::mkstemp(name.data());
+    const StepOutcome create = Step(AtomicWriteStep::CreateTemp);
+    if (create == StepOutcome::Stop) return false;
+    if (create == StepOutcome::Fail) errno = EIO;
+    const int fd = create == StepOutcome::Fail ? -1 : ::mkstemp(name.data());
     if (fd < 0) {
         SetError(error, "cannot create a temporary file in '" + folder + "'");
         return false;
@@ -59,13 +75,37 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         ::unlink(temp.c_str());
         return false;
     };
-    if (!WriteAll(fd, bytes)) return fail("cannot write '" + temp + "'", true);
-    if (::fsync(fd) != 0) return fail("cannot flush '" + temp + "'", true);
+    // A hook's Stop leaves everything as it is, the way a power cut would; Fail acts as EIO.
+    bool stopped = false;
+    auto go = [&](AtomicWriteStep step) {
+        const StepOutcome o = Step(step);
+        if (o == StepOutcome::Stop) stopped = true;
+        if (o == StepOutcome::Fail) errno = EIO;
+        return o == StepOutcome::Go;
+    };
+    auto stop = [&] {
+        ::close(fd);  // a dead process's descriptors close; its files stay as they are
+        return false;
+    };
+    if (!go(AtomicWriteStep::Write) || !WriteAll(fd, bytes))
+        return stopped ? stop() : fail("cannot write '" + temp + "'", true);
+    if (!go(AtomicWriteStep::FlushFile) || ::fsync(fd) != 0)
+        return stopped ? stop() : fail("cannot flush '" + temp + "'", true);
+    if (!go(AtomicWriteStep::Close))
+        return stopped ? stop() : fail("cannot close '" + temp + "'", true);
     if (::close(fd) != 0) return fail("cannot close '" + temp + "'", false);
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (beforeRename) beforeRename();
+    if (!go(AtomicWriteStep::Rename) || ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (stopped) return false;
         return fail("cannot rename '" + temp + "' to '" + path + "'", false);
+    }
 
     // The rename itself lives in the folder: flush it too, or a power cut may undo it.
+    if (!go(AtomicWriteStep::FlushFolder)) {
+        if (stopped) return false;
+        SetError(error, "cannot flush the folder '" + folder + "'");
+        return false;
+    }
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0 || ::fsync(dir) != 0) {
         SetError(error, "cannot flush the folder '" + folder + "'");
@@ -76,27 +116,20 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, "cannot open '" + path + "'");
-        return std::nullopt;
+int RemoveStaleTemporaryFiles(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = "." + target.filename().string() + ".";
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        // mkstemp's six characters after the prefix, nothing else.
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        std::error_code rm;
+        if (e.is_regular_file(rm) && fs::remove(e.path(), rm)) ++removed;
     }
-    std::string out;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            SetError(error, "cannot read '" + path + "'");
-            CloseKeepingErrno(fd);
-            return std::nullopt;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    return removed;
 }

@@ -4,7 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -25,13 +30,63 @@ void PreferenceStore::SetCurrent(PreferenceStore* store) {
     gCurrent = store;
 }
 
+namespace {
+// A file SQLite calls damaged, one with another schema, or something that is not a file at all:
+// nothing in it can be read, so it is kept aside and a fresh store takes its place. Anything
+// else (no permission, a disk error, another process holding a lock) may pass, and the file stays.
+bool LooksDamaged(const std::string& path, int code) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return true;
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_ERROR:     // the prefs table has other columns: not our store
+        case SQLITE_MISMATCH:  // ... or other types
+            return true;
+        default:
+            return false;
+    }
+}
+
+// "prefs.sqlite3.damaged", or ".damaged.1", ".2"... when taken; its journal files go with it.
+bool SetAside(const std::string& path, std::string& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    target = path + ".damaged";
+    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n)
+        target = path + ".damaged." + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) return false;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code e;
+        if (fs::exists(path + suffix, e)) fs::rename(path + suffix, target + suffix, e);
+    }
+    return true;
+}
+
+// The store holds the player's progress: only the player's account may read it.
+void CreatePrivately(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);  // an existing file keeps its mode; open() reports other faults
+}
+}  // namespace
+
 PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
-    if (!Open() || !Load()) {
-        Log::Error(
-            "Preference store '{}' cannot be opened ({}); preferences are kept in memory only",
-            path_, error_);
+    if (Open() && Load()) return;
+    const bool damaged = LooksDamaged(path_, code_);
+    Close();
+    std::string aside;
+    if (damaged && SetAside(path_, aside)) {
+        Log::Warn("Preference store '{}' is damaged ({}); kept it as '{}' and started a fresh one",
+                  path_, error_, aside);
+        error_.clear();
+        values_.clear();
+        if (Open() && Load()) return;
         Close();
     }
+    Log::Error("Preference store '{}' cannot be opened ({}); preferences are kept in memory only",
+               path_, error_);
 }
 
 PreferenceStore::~PreferenceStore() {
@@ -45,8 +100,10 @@ bool PreferenceStore::Open() {
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);  // open() reports failure
 
+    CreatePrivately(path_);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+        code_ = db_ ? sqlite3_extended_errcode(db_) : rc;
         error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
         return false;
     }
@@ -56,6 +113,7 @@ bool PreferenceStore::Open() {
     // The first statements touch the file, so a damaged one is found here.
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            code_ = sqlite3_extended_errcode(db_);
             error_ = sqlite3_errmsg(db_);
             return false;
         }
@@ -72,6 +130,7 @@ bool PreferenceStore::Open() {
 bool PreferenceStore::Prepare(sqlite3_stmt*& stmt, const char* sql) {
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK)
         return true;
+    code_ = sqlite3_extended_errcode(db_);
     error_ = sqlite3_errmsg(db_);
     return false;
 }
@@ -89,11 +148,18 @@ bool PreferenceStore::Load() {
             const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
             e.text.assign(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
         } else {
-            e.number = sqlite3_column_int(select, 1);
+            // Integers are 32-bit in the game; a larger value (written by other means) is held at
+            // the nearest end rather than wrapped round.
+            const sqlite3_int64 v = sqlite3_column_int64(select, 1);
+            e.number = static_cast<int>(std::clamp<sqlite3_int64>(
+                v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         }
         values_[std::move(key)] = std::move(e);
     }
-    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE) {
+        code_ = sqlite3_extended_errcode(db_);
+        error_ = sqlite3_errmsg(db_);
+    }
     sqlite3_finalize(select);
     return rc == SQLITE_DONE;
 }

@@ -14,8 +14,11 @@ class PreferenceStore {
     // The file the app keeps in its data folder.
     static constexpr const char* kFileName = "prefs.sqlite3";
 
-    // Opens or creates the store (and its folder). A file that cannot be opened is reported with
-    // one log line and the store carries on in memory only: preferences never stop the game.
+    // Opens or creates the store (and its folder), readable by the owner only. A damaged file
+    // (not a database, another schema, a folder) is kept aside as "<path>.damaged" and a fresh
+    // store is made; a file that cannot be opened for another reason (permissions, a disk error)
+    // stays as it is, reported with one log line, and the store carries on in memory only:
+    // preferences never stop the game.
     explicit PreferenceStore(std::string path);
     // Writes what is still pending.
     ~PreferenceStore();
@@ -63,6 +66,7 @@ class PreferenceStore {
 
     std::string path_;
     std::string error_;
+    int code_ = 0;  // SQLite's extended code of the last open or read failure
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
