@@ -30,6 +30,7 @@
 #include "platform/input/gamepad_input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
@@ -160,6 +161,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<UiInput>();
     world.AddSystem<TweenSystem>();
     world.AddSystem<PhysicsWorld>();
+    world.AddSystem<NavMesh>();
     world.AddSystem<AnimatorSystem>(&world);
     return scenes;
 }

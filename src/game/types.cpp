@@ -13,6 +13,7 @@
 #include "platform/audio/audio_types.h"
 #include "platform/camera/camera_types.h"
 #include "platform/ik/ik_types.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/render_types.h"
@@ -40,6 +41,7 @@ void RegisterAllTypes() {
     RegisterAnimationTypes(r);
     RegisterAudioTypes(r);
     RegisterPhysicsTypes(r);
+    RegisterNavTypes(r);
     RegisterCameraTypes(r);
     RegisterIkTypes(r);
     RegisterRenderTypes(r);
