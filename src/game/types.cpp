@@ -9,6 +9,7 @@
 #include "game/persistence/persistence_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
+#include "game/weapons/weapons_types.h"
 #include "platform/animation/animation_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/camera/camera_types.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterCombatTypes(r);
     RegisterGameCameraTypes(r);
     RegisterLevelTypes(r);
+    RegisterWeaponTypes(r);
     RegisterScriptingTypes(r);
     RegisterHudTypes(r);
     RegisterFrontEndTypes(r);
