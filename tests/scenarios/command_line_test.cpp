@@ -71,7 +71,8 @@ TEST(CommandLine, TheGivenBuildConfigurationIsTheOneTheGameUses) {
                                 "\"privacyAddress\": \"https://example.org/own-privacy\"");
     std::ofstream(data / "build.json") << config;
     std::ofstream(data / "privacy.json")
-        << R"({ "actions": [ { "at": 9.5, "click": "MenuCanvas/PrivacyButton" } ] })";
+        << R"({ "actions": [ { "at": 9.0, "click": "MenuCanvas/Tutorial/CloseButton" },
+                             { "at": 9.5, "click": "MenuCanvas/PrivacyButton" } ] })";
     RunResult r = RunBrakka({"--headless", "--seconds", "10", "--data-dir", data / "store",
                              "--config", data / "build.json", "--script", data / "privacy.json"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
