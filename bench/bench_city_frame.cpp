@@ -1,6 +1,7 @@
 // A whole frame of the city level without drawing, as the crowd grows: the shipped gameplay scene
 // and city with the ape played by the bot, N sparring characters walking in small circles (each
-// steered through its locomotion every frame, as the AI will, but with no AI of its own) and B
+// steered through its locomotion every frame, standing in for the AI, whose own components are
+// taken off) and B
 // buildings. Each size is its own world. Reports the mean, p95 and worst frame, the split into the
 // frame's phases, the cost of each character added since the previous size, and the allocations
 // of the steady frames (which should be none).
@@ -68,6 +69,9 @@ std::unique_ptr<City> MakeCity(int characters, int buildings) {
     SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single);
     for (int i = 0; i < 240; ++i) w.Frame(kStep);  // the city is in, level 0 started
     if (SceneObject* enemy = w.Find("Arena/SparringEnemy")) {
+        // AI-free: the crowd stands for what the engine pays per character, steered by the walker.
+        for (const char* ai : {"AIController", "AIChaseRange", "NavMeshAgent"})
+            while (Component* c = enemy->GetComponent(ai)) w.DestroyNow(*c);
         const vec3 centre = enemy->transform().position();
         // A square grid, 5 m apart (a capsule is 2.8 m wide), the shipped one among them.
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(characters))));
