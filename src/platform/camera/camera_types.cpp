@@ -78,7 +78,8 @@ void RegisterCameraTypes(Registry& r) {
         .Field("bodyClearance", &OrbitCamera::bodyClearance, NotNegative, "a distance of 0 or more")
         .Field("recenterHeading", &OrbitCamera::recenterHeading)
         .Field("recenterWait", &OrbitCamera::recenterWait, NotNegative, "seconds, 0 or more")
-        .Field("recenterTime", &OrbitCamera::recenterTime, NotNegative, "seconds, 0 or more");
+        .Field("recenterTime", &OrbitCamera::recenterTime, NotNegative, "seconds, 0 or more")
+        .Field("recenterHeldBy", &OrbitCamera::recenterHeldBy);
 
     r.Record<ImpulseDefinition>("ImpulseDefinition")
         .Field("amplitude", &ImpulseDefinition::amplitude)

@@ -109,7 +109,11 @@ void OrbitCamera::UpdateRig(float dt, bool snap) {
     m_YAxis.Update(dt);
     const Transform* follow = Follow.get();
     if (!follow) return;
-    headingIdle_ = std::abs(m_XAxis.m_InputAxisValue) > 1e-3f ? 0 : headingIdle_ + dt;
+    bool held = std::abs(m_XAxis.m_InputAxisValue) > 1e-3f;
+    if (const TouchControls* in = TouchControls::Current())
+        for (const std::string& axis : recenterHeldBy)
+            held = held || std::abs(in->GetAxis(axis)) > 1e-3f;
+    headingIdle_ = held ? 0 : headingIdle_ + dt;
     if (recenterHeading && headingIdle_ >= recenterWait) {
         const vec3 f = follow->forward();
         if (f.x * f.x + f.z * f.z > 1e-6f) {

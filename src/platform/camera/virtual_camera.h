@@ -107,9 +107,12 @@ class OrbitCamera : public VirtualCamera {
     // Heading recentring: once the heading input has rested `recenterWait` seconds, the heading
     // swings behind the Follow target's facing, closing most of the gap in `recenterTime`; so the
     // camera looks where the ape looks (at the tower it punches) unless the player turns it.
+    // While any touch axis named in `recenterHeldBy` is pushed (the move stick), the heading
+    // stays: steering stays where the thumb points instead of circling after the camera.
     bool recenterHeading = false;
     float recenterWait = 1.5f;
     float recenterTime = 1.0f;
+    std::vector<std::string> recenterHeldBy;
 
     void UpdateRig(float dt, bool snap) override;
     // Height and radius at a vertical value.
