@@ -25,6 +25,7 @@
 #include "platform/animation/animator_system.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
+#include "platform/camera/scene_pointer.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/gamepad_input.h"
@@ -158,6 +159,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<GamepadInput>(!s.gamepads);  // pads write before the layer samples
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
+    world.AddSystem<ScenePointer>();  // touches that no UI takes reach the 3D scene
     world.AddSystem<TweenSystem>();
     world.AddSystem<PhysicsWorld>();
     world.AddSystem<AnimatorSystem>(&world);

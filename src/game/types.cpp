@@ -7,6 +7,7 @@
 #include "game/core/core_types.h"
 #include "game/levels/levels_types.h"
 #include "game/persistence/persistence_types.h"
+#include "game/scripting/scripting_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
 #include "platform/animation/animation_types.h"
