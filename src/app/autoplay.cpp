@@ -95,6 +95,8 @@ void AutoplayBot::SampleInput() {
     TouchControls* in = TouchControls::Current();
     GameManager* game = GameManager::Instance();
     if (!in || !game) return;
+    tapCooldown_ -= Time::unscaledDeltaTime();
+    if (ReadDialogue(*in)) return;
     Animator* player = game->Player.get();
     ControllerInputManager* input =
         player ? player->gameObject().GetComponent<ControllerInputManager>() : nullptr;
@@ -109,6 +111,7 @@ void AutoplayBot::SampleInput() {
         attackHeld_ = false;
     }
     attackCooldown_ -= dt;
+    if (PlayStory(*in, player->transform(), input->m_Run, input->m_Cam.get())) return;
 
     const vec3 at = player->transform().position();
     if (!target_ || target_->BuildingDestroyed) {

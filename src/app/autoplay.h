@@ -1,7 +1,9 @@
-// The autoplay bot: plays the city level through the touch-controls layer, as a thumb would.
-// It walks to the nearest standing building, faces it, punches until it falls, and goes on to the
-// next one. It writes into the layer before the layer samples, so the game reads its input in the
-// same frame exactly as it reads a player's.
+// The autoplay bot: plays the current level through the touch-controls layer, as a thumb would.
+// In the city it walks to the nearest standing building, faces it, punches until it falls, and
+// goes on to the next one; in the story level it walks to the quay, talks and follows the quay to
+// its end. In any level it reads a conversation through by tapping the dialogue box's next. It
+// writes into the layer before the layer samples, so the game reads its input in the same frame
+// exactly as it reads a player's.
 #pragma once
 
 #include <string>
@@ -10,6 +12,8 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+
+class SceneObject;
 
 class Collider;
 class building;
@@ -32,6 +36,13 @@ class AutoplayBot : public EngineSystem {
     vec3 NearestWall(building& b, vec3 from);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
+    // A tap of a UI object through the pointer, as a finger would; false when it is not on screen.
+    bool TapUi(SceneObject& o);
+    // While a conversation is open: taps next once a sentence has been typed and read.
+    bool ReadDialogue(TouchControls& in);
+    // The story level (autoplay_story.cpp); false when the current level is another.
+    bool PlayStory(TouchControls& in, const Transform& player, bool running,
+                   const Transform* camera);
 
     World& world_;
     Ref<building> target_;
@@ -43,4 +54,6 @@ class AutoplayBot : public EngineSystem {
     float progressClock_ = 0;
     float sidestep_ = 0;
     float sidestepSign_ = 1;
+    float readClock_ = 0;  // seconds a typed sentence has been on show
+    float tapCooldown_ = 0;
 };
