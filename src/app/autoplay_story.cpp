@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "app/autoplay.h"
-#include "game/core/activity.h"
-#include "game/core/activity_manager.h"
 #include "game/scripting/dialogue.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/log.h"
@@ -56,38 +54,17 @@ bool AutoplayBot::ReadDialogue(TouchControls& in) {
     return true;
 }
 
-bool AutoplayBot::PlayStory(TouchControls& in, const Transform& player, bool running,
-                            const Transform* camera) {
-    ActivityManager* activities = ActivityManager::Instance();
-    Activity* current = activities ? activities->currentActivity.get() : nullptr;
-    if (!current || current->gameObject().name != "Level5") return false;
-
+void AutoplayBot::PlayStory(Turn& t) {
     // Offered the action button (at the harbourmaster): take it.
     UIManager* ui = UIManager::Instance();
     if (Button* action = ui ? ui->ActionButton.get() : nullptr;
         action && Shown(&action->gameObject())) {
-        Release(in);
+        Release(t.in);
         TapUi(action->gameObject());
-        return true;
+        return;
     }
     // First the talk by the harbourmaster, then the lighthouse at the quay's end.
     const SceneObject* goal = world_.Find("Level5/TalkSpot");
     if (!Shown(goal)) goal = world_.Find("Level5/Goal");
-    if (!Shown(goal)) {
-        Release(in);
-        return true;
-    }
-    vec3 to = goal->transform().position() - player.position();
-    to.y = 0;
-    const float distance = glm::length(to);
-    if (distance < kArrived) {
-        Release(in);
-        return true;
-    }
-    if (distance > runDistance && !running) {
-        in.PressButton("Run");
-        in.ReleaseButton("Run");
-    }
-    Steer(in, to / distance, camera);
-    return true;
+    if (!Shown(goal) || WalkTo(t, goal->transform().position(), kArrived)) Release(t.in);
 }
