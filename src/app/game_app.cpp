@@ -31,6 +31,7 @@
 #include "platform/input/gamepad_input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
@@ -178,6 +179,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<ScenePointer>();  // touches that no UI takes reach the 3D scene
     world.AddSystem<TweenSystem>();
     world.AddSystem<PhysicsWorld>();
+    world.AddSystem<NavMesh>();
     world.AddSystem<AnimatorSystem>(&world);
     return scenes;
 }
