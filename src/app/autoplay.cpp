@@ -138,6 +138,8 @@ void AutoplayBot::SampleInput() {
             return PlayJets(t);
         case 3:
             return PlayShips(t);
+        case 4:
+            return PlayMonster(t);
         default:
             return PlayCity(t);
     }

@@ -1,8 +1,9 @@
 // The autoplay bot: plays the current level through the touch-controls layer, as a thumb would.
 // In the city it walks to the nearest standing building, faces it, punches until it falls, and
 // goes on to the next one; in the battle levels it goes for the tanks, jumps at the jets and wades
-// out to the warships. It writes into the layer before the layer samples, so the game reads its
-// input in the same frame exactly as it reads a player's.
+// out to the warships; in the monster level it fights the lizard monster. It writes into the layer
+// before the layer samples, so the game reads its input in the same frame exactly as it reads a
+// player's.
 #pragma once
 
 #include <string>
@@ -45,6 +46,7 @@ class AutoplayBot : public EngineSystem {
     void PlayTanks(Turn& t);
     void PlayJets(Turn& t);
     void PlayShips(Turn& t);
+    void PlayMonster(Turn& t);  // autoplay_monster.cpp
 
     building* PickTarget(vec3 from);
     // The nearest point of the object's solid colliders (its own position without any).
