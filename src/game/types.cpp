@@ -9,6 +9,7 @@
 #include "game/levels/vorgath_fire.h"
 #include "game/persistence/persistence_types.h"
 #include "game/scripting/path_types.h"
+#include "game/scripting/scripting_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
 #include "game/weapons/weapons_types.h"
