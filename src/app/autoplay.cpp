@@ -104,6 +104,8 @@ void AutoplayBot::SampleInput() {
     TouchControls* in = TouchControls::Current();
     GameManager* game = GameManager::Instance();
     if (!in || !game) return;
+    tapCooldown_ -= Time::unscaledDeltaTime();
+    if (ReadDialogue(*in)) return;  // a conversation has the controls
     Animator* player = game->Player.get();
     ControllerInputManager* input =
         player ? player->gameObject().GetComponent<ControllerInputManager>() : nullptr;
@@ -138,6 +140,8 @@ void AutoplayBot::SampleInput() {
             return PlayJets(t);
         case 3:
             return PlayShips(t);
+        case 5:
+            return PlayStory(t);
         default:
             return PlayCity(t);
     }

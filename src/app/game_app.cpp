@@ -25,11 +25,13 @@
 #include "platform/animation/animator_system.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
+#include "platform/camera/scene_pointer.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/gamepad_input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
@@ -174,8 +176,10 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<GamepadInput>(!s.gamepads);  // pads write before the layer samples
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
+    world.AddSystem<ScenePointer>();  // touches that no UI takes reach the 3D scene
     world.AddSystem<TweenSystem>();
     world.AddSystem<PhysicsWorld>();
+    world.AddSystem<NavMesh>();
     world.AddSystem<AnimatorSystem>(&world);
     return scenes;
 }
