@@ -138,19 +138,20 @@ TEST_F(Battle, TheTowersCountdownCompletesTheCityLevelAlone) {
 }
 
 // The same through the executable: each battle level is won by the bot and the tank level is lost
-// without input.
+// without input. The bot wins each within 100 s of game time and the shells take about 130 s, so
+// shorter runs than the 600 s a player's check would use say the same.
 TEST(BattleBinary, TheBotWinsEachBattleLevelAndNoInputLosesTheTankLevel) {
     for (int level = 1; level <= 3; ++level) {
         TempDir data;
         RunResult r = RunBrakka({"--headless", "--level", std::to_string(level), "--autoplay",
-                                 "--seconds", "600", "--data-dir", data.path()});
+                                 "--seconds", "150", "--data-dir", data.path()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_TRUE(r.Contains("Level" + std::to_string(level) + " Activity Completed"))
             << r.output;
     }
     TempDir data;
     RunResult r =
-        RunBrakka({"--headless", "--level", "1", "--seconds", "600", "--data-dir", data.path()});
+        RunBrakka({"--headless", "--level", "1", "--seconds", "180", "--data-dir", data.path()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.Contains("Level1 Activity Failed")) << r.output;
     EXPECT_TRUE(r.Contains("mission failed panel: shown")) << r.output;
