@@ -1,7 +1,7 @@
 // The autoplay bot: plays the city level through the touch-controls layer, as a thumb would.
 // It walks to the nearest standing building, faces it, punches until it falls, and goes on to the
-// next one. It writes into the layer before the layer samples, so the game reads its input in the
-// same frame exactly as it reads a player's.
+// next one. Cutscenes it skips with their skip button. It writes into the layer before the layer
+// samples, so the game reads its input in the same frame exactly as it reads a player's.
 #pragma once
 
 #include <string>
@@ -32,6 +32,8 @@ class AutoplayBot : public EngineSystem {
     vec3 NearestWall(building& b, vec3 from);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
+    // While a skippable cutscene plays: taps its skip button. True while one plays.
+    bool SkipCutscene(float dt);
 
     World& world_;
     Ref<building> target_;
@@ -43,4 +45,5 @@ class AutoplayBot : public EngineSystem {
     float progressClock_ = 0;
     float sidestep_ = 0;
     float sidestepSign_ = 1;
+    float cutsceneClock_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "game/character/character_types.h"
 #include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
+#include "game/cutscenes/cutscene_types.h"
 #include "game/levels/levels_types.h"
 #include "game/persistence/persistence_types.h"
 #include "game/ui/front_end_types.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/render_types.h"
+#include "platform/timeline/timeline.h"
 #include "platform/ui/tween_animation.h"
 #include "platform/ui/ui_types.h"
 
@@ -28,6 +30,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterLevelTypes(r);
     RegisterScriptingTypes(r);
     RegisterHudTypes(r);
+    RegisterCutsceneTypes(r);
     RegisterFrontEndTypes(r);
 }
 
@@ -43,6 +46,7 @@ void RegisterAllTypes() {
     RegisterCameraTypes(r);
     RegisterIkTypes(r);
     RegisterRenderTypes(r);
+    RegisterTimelineTypes(r);
     RegisterUiTypes(r);
     RegisterTweenTypes(r);
     RegisterGameTypes(r);

@@ -41,7 +41,10 @@ bool InState(const Animator& a, std::string_view state) {
 
 class Ape : public PlayWorld {
   protected:
-    void SetUp() override { ASSERT_TRUE(StartLevel(0)); }
+    void SetUp() override {
+        ASSERT_TRUE(StartLevel(0));
+        ASSERT_TRUE(SkipToControl());  // the city's intro and its focus shot on the first tower
+    }
 
     CharacterController& locomotion() { return *player().GetComponent<CharacterController>(); }
     ControllerInputManager& controls() { return *player().GetComponent<ControllerInputManager>(); }
