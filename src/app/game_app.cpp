@@ -30,6 +30,7 @@
 #include "platform/input/gamepad_input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
@@ -108,6 +109,22 @@ void PrintSummary(World& world) {
 
 }  // namespace
 
+void AddDeveloperShortcuts(DebugOverlay& overlay) {
+    overlay.actions.push_back({"Complete mission", [] {
+                                   if (ActivityManager* m = ActivityManager::Instance())
+                                       m->CurrentActivityComplete();
+                               }});
+    overlay.actions.push_back({"Fail mission", [] {
+                                   if (ActivityManager* m = ActivityManager::Instance())
+                                       m->CurrentActivityFailed();
+                               }});
+    overlay.actions.push_back({"Unlock every level", [] {
+                                   const int total = GetPref(PrefKeys::kTotalLevels);
+                                   SetPref(PrefKeys::kUnlockLevel, total > 0 ? total - 1 : 0);
+                               }});
+    Log::Info("Developer shortcuts are in the debug overlay (F1)");
+}
+
 int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
     SetContentRoots(contentDir);
@@ -163,6 +180,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<UiInput>();
     world.AddSystem<TweenSystem>();
     world.AddSystem<PhysicsWorld>();
+    world.AddSystem<NavMesh>();
     world.AddSystem<AnimatorSystem>(&world);
     return scenes;
 }
@@ -238,7 +256,10 @@ int RunGame(const RunOptions& o) {
         world.AddSystem<RenderSystem>(CreateNullBackend(), nullptr);
     }
     // The UI canvases are drawn over every frame that has pixels, the debug overlay (F1) on top.
-    if (render) AddUiOverlay(world, *render, o.fontPath, o.debugOverlay);
+    if (render) {
+        UiOverlay& ui = AddUiOverlay(world, *render, o.fontPath, o.debugOverlay);
+        if (o.dev) AddDeveloperShortcuts(ui.debug());
+    }
 
     std::string first = o.scene;
     if (o.level) {

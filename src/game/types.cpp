@@ -10,10 +10,12 @@
 #include "game/persistence/persistence_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
+#include "game/weapons/weapons_types.h"
 #include "platform/animation/animation_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/camera/camera_types.h"
 #include "platform/ik/ik_types.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/render_types.h"
@@ -28,6 +30,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterCombatTypes(r);
     RegisterGameCameraTypes(r);
     RegisterLevelTypes(r);
+    RegisterWeaponTypes(r);
     RegisterScriptingTypes(r);
     RegisterHudTypes(r);
     RegisterCutsceneTypes(r);
@@ -43,6 +46,7 @@ void RegisterAllTypes() {
     RegisterAnimationTypes(r);
     RegisterAudioTypes(r);
     RegisterPhysicsTypes(r);
+    RegisterNavTypes(r);
     RegisterCameraTypes(r);
     RegisterIkTypes(r);
     RegisterRenderTypes(r);

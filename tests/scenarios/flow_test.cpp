@@ -1,7 +1,8 @@
-// The whole front-to-back flow, played headless by the shipped input script: splash, main menu,
-// level selection, level 0 with its environment, completion, next, level 1.
+// The whole front-to-back flow, played headless by the shipped input script and the bot: splash,
+// main menu, level selection, level 0 with its environment won for real, next, level 1.
 #include <gtest/gtest.h>
 
+#include "app/game_app.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "platform/audio/audio_system.h"
@@ -20,16 +21,12 @@ namespace {
 class Flow : public TestWorld {
   protected:
     Flow() {
-        world.AddSystem<PreferenceSystem>(dataDir / "prefs.sqlite3");
-        scenes = &world.AddSystem<SceneManager>("content");
-        world.AddSystem<AudioSystem>(true, "content");
         std::vector<std::string> errors;
-        auto script = InputScript::Load("content/scripts/flow.json", errors);
-        EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0]);
-        if (script) world.AddSystem<InputScriptPlayer>(std::move(*script));
-        world.AddSystem<TouchControls>();
-        world.AddSystem<UiInput>();
-        world.AddSystem<TweenSystem>();
+        GameSystems systems;
+        systems.script = InputScript::Load("content/scripts/flow.json", errors);
+        EXPECT_TRUE(systems.script) << (errors.empty() ? "" : errors[0]);
+        systems.autoplay = true;  // the level is won by playing it
+        scenes = &AddGameSystems(world, std::move(systems));
         log.silence = true;
     }
     size_t IndexOf(const std::string& line) const {
@@ -46,16 +43,23 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
     StepSeconds(7.9f);
     EXPECT_EQ(IndexOf("Loaded scene 'MainMenu' (single)"),
               std::string::npos);  // the splash waits 8 s
-    StepSeconds(8.3f);  // menu, play, level selection, level 0 and its environment; 16 s: paused
+    StepSeconds(
+        12.6f);  // menu, play, level selection, level 0; 20 s: paused from the city's button
     EXPECT_EQ(GetPref(PrefKeys::kTotalLevels), 10);
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 0);
-    ASSERT_NE(world.Find("HUD/PausePanel"), nullptr);
-    StepSeconds(0.5f);  // 16.5 s: completed from the pause panel
+    SceneObject* pause = world.Find("HUD/PausePanel");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->activeInHierarchy());
+    EXPECT_EQ(world.Find("HUD/PausePanel/CompleteButton"), nullptr);  // no shortcut to a win
+    StepSeconds(1.0f);                                                // 21.5 s: resumed
+    EXPECT_FALSE(pause->activeInHierarchy());
+    StepSeconds(150);  // the bot fells every tower; the panel opens 8 s after the last
     SceneObject* reward = world.Find("HUD/MissionCompletePanel/Reward");
     ASSERT_NE(reward, nullptr) << "the mission-complete panel is not showing";
+    EXPECT_TRUE(reward->activeInHierarchy());
     EXPECT_EQ(reward->GetComponent<Text>()->text, "X100");
     EXPECT_EQ(GetPref(PrefKeys::kUnlockLevel), 1);
-    StepSeconds(43.3f);  // next at 18 s, level 1 loads
+    StepSeconds(10);  // next at 175 s, level 1 loads
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 1);
 
     const std::vector<std::string> order = {"Loaded scene 'Splash' (single)",
@@ -78,7 +82,7 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
 
 TEST(FlowBinary, TheShippedScriptWalksTheFlowHeadless) {
     TempDir data;
-    RunResult r = RunBrakka({"--headless", "--seconds", "60", "--script",
+    RunResult r = RunBrakka({"--headless", "--seconds", "185", "--autoplay", "--script",
                              "content/scripts/flow.json", "--data-dir", data.path()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.Contains("Level0 Activity Completed")) << r.output;

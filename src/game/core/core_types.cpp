@@ -36,6 +36,7 @@ void RegisterCoreTypes(Registry& r) {
         .Field("Activity", &ActivityManager::Activity)
         .Field("BuildingHealthImg", &ActivityManager::BuildingHealthImg)
         .Field("BrakkaHealthImg", &ActivityManager::BrakkaHealthImg)
+        .Field("TanksText", &ActivityManager::TanksText)
         .Operation("Init", &ActivityManager::Init)
         .Operation("NextActivity", &ActivityManager::NextActivity)
         .Operation("CurrentActivityComplete", &ActivityManager::CurrentActivityComplete)

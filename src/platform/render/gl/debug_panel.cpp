@@ -132,6 +132,12 @@ void DebugOverlay::DrawPanel(World& world, const OverlayFrame& frame) {
     LayerToggle("ground rays", layers, kDebugGroundRays);
     LayerToggle("navigation paths", layers, kDebugNavPaths);
     ImGui::Text("lines %zu", lines_.segments().size());
+    if (!actions.empty()) {
+        ImGui::Separator();
+        ImGui::TextUnformatted("developer");
+        for (const Action& a : actions)
+            if (ImGui::Button(a.label.c_str()) && a.run) a.run();
+    }
     ImGui::End();
 
     ImGui::Render();
