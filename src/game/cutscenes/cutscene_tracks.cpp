@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/weapons/ai_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/reflect/registry.h"
@@ -210,13 +211,12 @@ void AgentControlMixerBehaviour::OnGraphStart(Object*) {
 
 void AgentControlMixerBehaviour::ProcessFrame(const TimelineFrame&, Object* binding,
                                               std::span<const MixerInput> inputs) {
-    auto* ai = dynamic_cast<IAgentControl*>(binding);
+    auto* ai = dynamic_cast<AIController*>(binding);
     if (!ai) return;
     for (size_t i = 0; i < inputs.size() && i < behaviours.size(); ++i) {
         AgentControlBehaviour& b = behaviours[i];
         if (inputs[i].weight > 0.5f && !b.destinationSet && b.destination && ai->AgentOnNavMesh()) {
-            ai->SetAgentTarget(b.destination.get());
-            b.destinationSet = true;
+            b.destinationSet = ai->SetTimelineDestination(b.destination.get());
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/render/post_process.h"
 #include "platform/timeline/timeline.h"
 
+class AIController;
 class Image;
 class Renderer;
 class Text;
@@ -125,15 +126,6 @@ class StandardMaterialEmissionMixerBehaviour : public TrackMixer {
 // ---------------------------------------------------------------------------------------------
 // Agent control
 
-// What the agent-control track drives: an AI that walks to a target over the navigation mesh.
-class IAgentControl {
-  public:
-    virtual ~IAgentControl() = default;
-    // Whether the AI's navigation agent stands on the mesh (a target set off it goes nowhere).
-    virtual bool AgentOnNavMesh() const = 0;
-    virtual void SetAgentTarget(Transform* destination) = 0;
-};
-
 struct AgentControlBehaviour {
     Ref<Transform> destination;  // resolved from the clip's reference when the graph starts
     bool destinationSet = false;
@@ -142,7 +134,7 @@ struct AgentControlClip {
     std::string destination;  // the director's reference to the destination
 };
 
-class AgentControlTrack : public TypedTrack<IAgentControl, AgentControlClip> {
+class AgentControlTrack : public TypedTrack<AIController, AgentControlClip> {
   public:
     void ReadClip(size_t index, const nlohmann::json& j, LoadContext& ctx) override;
     void ExposedNames(std::vector<std::string>& out) const override;
