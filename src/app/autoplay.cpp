@@ -17,7 +17,6 @@
 #include "platform/physics/physics.h"
 #include "platform/timeline/timeline.h"
 #include "platform/ui/button.h"
-#include "platform/ui/ui_input.h"
 
 namespace {
 
@@ -115,14 +114,8 @@ bool AutoplayBot::SkipCutscene(float dt) {
     }
     // A moment of the cutscene first, then the skip button, tapped as a thumb would.
     cutsceneClock_ += dt;
-    if (cutsceneClock_ < 0.75f) return true;
-    UiInput* ui = UiInput::Current();
-    vec2 at{0};
-    if (ui && ScreenCenterOf(skip->gameObject(), at)) {
-        ui->PointerDown(at);
-        ui->PointerUp(at);
-    }
-    cutsceneClock_ = -1;  // once more later only if the cutscene goes on
+    if (cutsceneClock_ >= 0.75f && TapUi(skip->gameObject()))
+        cutsceneClock_ = -1;  // once more later only if the cutscene goes on
     return true;
 }
 
@@ -130,6 +123,8 @@ void AutoplayBot::SampleInput() {
     TouchControls* in = TouchControls::Current();
     GameManager* game = GameManager::Instance();
     if (!in || !game) return;
+    tapCooldown_ -= Time::unscaledDeltaTime();
+    if (ReadDialogue(*in)) return;  // a conversation has the controls
     Animator* player = game->Player.get();
     ControllerInputManager* input =
         player ? player->gameObject().GetComponent<ControllerInputManager>() : nullptr;
@@ -165,6 +160,8 @@ void AutoplayBot::SampleInput() {
             return PlayJets(t);
         case 3:
             return PlayShips(t);
+        case 5:
+            return PlayStory(t);
         default:
             return PlayCity(t);
     }

@@ -1,8 +1,10 @@
 // The autoplay bot: plays the current level through the touch-controls layer, as a thumb would.
 // In the city it walks to the nearest standing building, faces it, punches until it falls, and
 // goes on to the next one; in the battle levels it goes for the tanks, jumps at the jets and wades
-// out to the warships. Cutscenes it skips with their skip button. It writes into the layer before
-// the layer samples, so the game reads its input in the same frame exactly as it reads a player's.
+// out to the warships; in the story level it walks to the quay, talks and follows the quay to its
+// end. In any level it reads a conversation through by tapping the dialogue box's next, and skips
+// cutscenes with their skip button. It writes into the layer before the layer samples, so the game
+// reads its input in the same frame exactly as it reads a player's.
 #pragma once
 
 #include <string>
@@ -45,6 +47,7 @@ class AutoplayBot : public EngineSystem {
     void PlayTanks(Turn& t);
     void PlayJets(Turn& t);
     void PlayShips(Turn& t);
+    void PlayStory(Turn& t);  // autoplay_story.cpp
 
     building* PickTarget(vec3 from);
     // The nearest point of the object's solid colliders (its own position without any).
@@ -57,6 +60,11 @@ class AutoplayBot : public EngineSystem {
     void Tap(Turn& t, const char* button);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
+    // A tap of a UI object through the pointer, as a finger would; false when it is not on screen
+    // or a tap went out a moment ago.
+    bool TapUi(SceneObject& o);
+    // While a conversation is open: taps next once a sentence has been typed and read.
+    bool ReadDialogue(TouchControls& in);
     // While a skippable cutscene plays: taps its skip button. True while one plays.
     bool SkipCutscene(float dt);
 
@@ -74,4 +82,6 @@ class AutoplayBot : public EngineSystem {
     float sidestep_ = 0;
     float sidestepSign_ = 1;
     float cutsceneClock_ = 0;
+    float readClock_ = 0;  // seconds a typed sentence has been on show
+    float tapCooldown_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "app/game_app.h"
 
 #include "app/autoplay.h"
+#include "app/stop_signals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "platform/animation/animator_system.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
+#include "platform/camera/scene_pointer.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/gamepad_input.h"
@@ -178,6 +180,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<GamepadInput>(!s.gamepads);  // pads write before the layer samples
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
+    world.AddSystem<ScenePointer>();  // touches that no UI takes reach the 3D scene
     world.AddSystem<TweenSystem>();
     world.AddSystem<PhysicsWorld>();
     world.AddSystem<NavMesh>();
@@ -204,6 +207,7 @@ int RunGame(const RunOptions& o) {
         if (!script) return 2;
     }
 
+    stop_signals::Install();
     World world;
     Application& app = world.application();
     app.headless = o.headless;
@@ -283,7 +287,10 @@ int RunGame(const RunOptions& o) {
     using steady = std::chrono::steady_clock;
     auto next = steady::now();
     auto last = next;
-    while (!app.quitRequested && (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
+    // A single screenshot with no length given: the run ends once the picture is written.
+    const bool endAfterShot = shotPending && maxFrames < 0 && o.screenshotEvery <= 0;
+    while (!app.quitRequested && !stop_signals::Received() &&
+           (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
         float dt = fixedDt;
         if (paced) {
             const auto now = steady::now();
@@ -306,6 +313,7 @@ int RunGame(const RunOptions& o) {
             }
         }
         world.Frame(dt);
+        if (endAfterShot && !shotPending) break;
         if (paced) {
             // Hold the target frame rate the game set (60 when it set none).
             const int fps = world.clock().targetFrameRate > 0 ? world.clock().targetFrameRate : 60;
@@ -316,7 +324,11 @@ int RunGame(const RunOptions& o) {
         }
     }
     int code = 0;
-    if (shotPending) {
+    if (const int signal = stop_signals::Received()) {
+        Log::Info("Stopped by signal {}", signal);
+        code = stop_signals::ExitCodeFor(signal);
+    }
+    if (shotPending && !stop_signals::Received()) {
         Log::Error("{}: the run ended before {:.2f} s, so no screenshot was taken", o.screenshot,
                    o.screenshotAt);
         code = 5;

@@ -8,6 +8,7 @@
 #include "game/cutscenes/cutscene_types.h"
 #include "game/levels/levels_types.h"
 #include "game/persistence/persistence_types.h"
+#include "game/scripting/scripting_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
 #include "game/weapons/weapons_types.h"

@@ -61,6 +61,7 @@ void building::Collapse() {
     if (Image* img = activities ? activities->BuildingHealthImg.get() : nullptr)
         img->SetFillAmount(img->fillAmount - 0.1f);
     Log::Info("Building '{}' collapsed, {} left", gameObject().name, std::max(BuildingsHealth, 0));
+    OnCollapse.Invoke();
     if (BuildingsHealth <= 0) {
         BuildingsHealth = 10;
         Invoke("LevelComplete", 8);

@@ -29,6 +29,7 @@ void RegisterLevelTypes(Registry& r) {
         .Field("BuildingHit", &building::BuildingHit)
         .Field("DustPar", &building::DustPar)
         .Field("LevelCompleteEvent", &building::LevelCompleteEvent)
+        .Field("OnCollapse", &building::OnCollapse)
         .Operation("LevelComplete", &building::LevelComplete);
     r.Component<BuildingAttack>("BuildingAttack")
         .Field("m_Animator", &BuildingAttack::m_Animator)
