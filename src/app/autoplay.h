@@ -3,8 +3,9 @@
 // goes on to the next one; in the battle levels it goes for the tanks, jumps at the jets and wades
 // out to the warships; in the monster level it fights the lizard monster; in the story level it
 // walks to the quay, talks and follows the quay to its end. In any level it reads a conversation
-// through by tapping the dialogue box's next. It writes into the layer before the layer samples,
-// so the game reads its input in the same frame exactly as it reads a player's.
+// through by tapping the dialogue box's next, and skips cutscenes with their skip button. It
+// writes into the layer before the layer samples, so the game reads its input in the same frame
+// exactly as it reads a player's.
 #pragma once
 
 #include <string>
@@ -73,6 +74,8 @@ class AutoplayBot : public EngineSystem {
     bool TapUi(SceneObject& o);
     // While a conversation is open: taps next once a sentence has been typed and read.
     bool ReadDialogue(TouchControls& in);
+    // While a skippable cutscene plays: taps its skip button. True while one plays.
+    bool SkipCutscene(float dt);
 
     World& world_;
     Ref<building> target_;
@@ -88,6 +91,7 @@ class AutoplayBot : public EngineSystem {
     float progressClock_ = 0;
     float sidestep_ = 0;
     float sidestepSign_ = 1;
+    float cutsceneClock_ = 0;
     float readClock_ = 0;  // seconds a typed sentence has been on show
     float tapCooldown_ = 0;
 };
