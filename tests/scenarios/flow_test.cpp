@@ -2,6 +2,7 @@
 // level selection, level 0 with its environment, completion, next, level 1.
 #include <gtest/gtest.h>
 
+#include "app/game_app.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "platform/audio/audio_system.h"
@@ -30,6 +31,12 @@ class Flow : public TestWorld {
         world.AddSystem<TouchControls>();
         world.AddSystem<UiInput>();
         world.AddSystem<TweenSystem>();
+        // The shipped ad networks, seeded as a run with the default seed is.
+        GameSystems shipped;
+        std::vector<std::string> configErrors;
+        EXPECT_TRUE(LoadBuildConfig("content/config/build.json", "", shipped, configErrors));
+        shipped.ads.seed = 1;
+        world.AddSystem<ads::AdSystem>(world, shipped.ads);
         log.silence = true;
     }
     size_t IndexOf(const std::string& line) const {
@@ -46,24 +53,28 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
     StepSeconds(7.9f);
     EXPECT_EQ(IndexOf("Loaded scene 'MainMenu' (single)"),
               std::string::npos);  // the splash waits 8 s
-    StepSeconds(8.3f);  // menu, play, level selection, level 0 and its environment; 16 s: paused
+    // Menu, play, level selection, an interstitial while level 0 and its environment load; 21.5 s:
+    // paused.
+    StepSeconds(13.8f);
     EXPECT_EQ(GetPref(PrefKeys::kTotalLevels), 10);
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 0);
     ASSERT_NE(world.Find("HUD/PausePanel"), nullptr);
-    StepSeconds(0.5f);  // 16.5 s: completed from the pause panel
+    StepSeconds(0.5f);  // 22 s: completed from the pause panel
     SceneObject* reward = world.Find("HUD/MissionCompletePanel/Reward");
     ASSERT_NE(reward, nullptr) << "the mission-complete panel is not showing";
     EXPECT_EQ(reward->GetComponent<Text>()->text, "X100");
     EXPECT_EQ(GetPref(PrefKeys::kUnlockLevel), 1);
-    StepSeconds(43.3f);  // next at 18 s, level 1 loads
+    StepSeconds(37.8f);  // next at 23.5 s, an interstitial while level 1 loads
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 1);
 
     const std::vector<std::string> order = {"Loaded scene 'Splash' (single)",
                                             "Loaded scene 'MainMenu' (single)",
                                             "Loaded scene 'LevelSelection' (single)",
+                                            "Ad shown: Main Ad Network interstitial",
                                             "Loaded scene 'Gameplay' (single)",
                                             "Loaded scene 'City' (additive)",
                                             "Level0 Activity Start",
+                                            "Ad closed: Main Ad Network interstitial",
                                             "Level0 Activity Completed",
                                             "Level1 Activity Start"};
     size_t last = 0;
