@@ -162,6 +162,22 @@ bool LoadBuildConfig(const std::string& path, const std::string& adsPath, GameSy
     return true;
 }
 
+void AddDeveloperShortcuts(DebugOverlay& overlay) {
+    overlay.actions.push_back({"Complete mission", [] {
+                                   if (ActivityManager* m = ActivityManager::Instance())
+                                       m->CurrentActivityComplete();
+                               }});
+    overlay.actions.push_back({"Fail mission", [] {
+                                   if (ActivityManager* m = ActivityManager::Instance())
+                                       m->CurrentActivityFailed();
+                               }});
+    overlay.actions.push_back({"Unlock every level", [] {
+                                   const int total = GetPref(PrefKeys::kTotalLevels);
+                                   SetPref(PrefKeys::kUnlockLevel, total > 0 ? total - 1 : 0);
+                               }});
+    Log::Info("Developer shortcuts are in the debug overlay (F1)");
+}
+
 int RunValidate(const std::string& contentDir) {
     RegisterAllTypes();
     SetContentRoots(contentDir);
@@ -298,7 +314,10 @@ int RunGame(const RunOptions& o) {
         world.AddSystem<RenderSystem>(CreateNullBackend(), nullptr);
     }
     // The UI canvases are drawn over every frame that has pixels, the debug overlay (F1) on top.
-    if (render) AddUiOverlay(world, *render, o.fontPath, o.debugOverlay);
+    if (render) {
+        UiOverlay& ui = AddUiOverlay(world, *render, o.fontPath, o.debugOverlay);
+        if (o.dev) AddDeveloperShortcuts(ui.debug());
+    }
 
     std::string first = o.scene;
     if (o.level) {

@@ -31,9 +31,13 @@ struct RunOptions {
     std::string screenshotDir;   // --screenshot-dir DIR of the series (default "screenshots")
     std::string fontPath;        // --font FILE.ttf for the UI; empty: DejaVu Sans on the system
     bool debugOverlay = false;   // --debug-overlay: start with the debug overlay shown (F1)
+    // --dev: the developer shortcuts (complete, fail, unlock all) in the debug overlay. Never on
+    // in a player's run.
+    bool dev = false;
     bool wantsPictures() const { return !headless || !screenshot.empty() || screenshotEvery > 0; }
 };
 
+class DebugOverlay;
 class SceneManager;
 class World;
 
@@ -61,6 +65,9 @@ bool LoadBuildConfig(const std::string& path, const std::string& adsPath, GameSy
 
 // The content folder next to the working directory, else the one the build came from.
 std::string DefaultContentDir();
+
+// The developer path (--dev): complete, fail and unlock buttons in the debug overlay.
+void AddDeveloperShortcuts(DebugOverlay& overlay);
 
 // Plays the game; returns the process exit code.
 int RunGame(const RunOptions& options);

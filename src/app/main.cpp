@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     app.add_option("--font", o.fontPath, "TrueType font of the UI (default: DejaVu Sans)");
     app.add_flag("--debug-overlay", o.debugOverlay,
                  "Show the debug overlay from the start (F1 toggles it in a window)");
+    app.add_flag("--dev", o.dev,
+                 "Developer shortcuts in the debug overlay: complete or fail the mission, unlock "
+                 "every level");
 
     std::string validateDir;
     auto* validate = app.add_subcommand("validate", "Check every shipped scene and asset");

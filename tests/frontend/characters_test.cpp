@@ -81,14 +81,39 @@ TEST_F(Characters, BuyingWithExactlyThePriceUnlocksAndSelectsOneShortShowsTheMes
     EXPECT_FALSE(Named("Nerith/Price").activeSelf());
 }
 
-TEST_F(Characters, BuyingWithoutACashManagerBuysNothingAndSaysSo) {
+TEST_F(Characters, BuyingWithoutACashManagerBuysNothingQuietly) {
     SetPref(PrefKeys::kCash, 1000);
     Load(R"({ "id": "Stand", "components": [ { "type": "BuyCharacter", "Price": 500 } ] })");
     Step();
+    log.Clear();
     Get<BuyCharacter>("Stand").Buy();
     EXPECT_EQ(GetPref(PrefKeys::kCash), 1000);
     EXPECT_EQ(GetPref(PrefKeys::kNerith), 0);
-    EXPECT_TRUE(log.Contains("no SaveManager"));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// The fault a player met: confirming the purchase again charged the price again, and the
+// character's button always opened the purchase panel.
+TEST_F(Characters, AnOwnerIsSelectedForFreeAndNeverChargedAgain) {
+    SetPref(PrefKeys::kCash, 1000);
+    SetPref(PrefKeys::kNerith, 0);
+    SetPref(PrefKeys::kCharacter, 0);
+    Load(kStand);
+    Step();
+    BuyCharacter& stand = Get<BuyCharacter>("Stand");
+    Named("BuyPanel").SetActive(false);
+    stand.Choose();  // not owned: the panel asks
+    EXPECT_TRUE(Named("BuyPanel").activeSelf());
+    EXPECT_EQ(GetPref(PrefKeys::kCharacter), 0);
+    stand.Buy();
+    stand.Buy();
+    EXPECT_EQ(GetPref(PrefKeys::kCash), 500);
+    EXPECT_EQ(GetPref(PrefKeys::kNerith), 1);
+    SetPref(PrefKeys::kCharacter, 0);  // the player picked Brakka again meanwhile
+    stand.Choose();                    // owned: chosen at once, no panel
+    EXPECT_EQ(GetPref(PrefKeys::kCharacter), 1);
+    EXPECT_FALSE(Named("BuyPanel").activeSelf());
+    EXPECT_EQ(GetPref(PrefKeys::kCash), 500);
 }
 
 TEST_F(Characters, TheSelectedCharacterComesFirstAndAloneAnIndexOutsideChangesNothing) {

@@ -1,5 +1,5 @@
-// The whole front-to-back flow, played headless by the shipped input script: splash, main menu,
-// level selection, level 0 with its environment, completion, next, level 1.
+// The whole front-to-back flow, played headless by the shipped input script and the bot: splash,
+// main menu, level selection, level 0 with its environment won for real, next, level 1.
 #include <gtest/gtest.h>
 
 #include "app/game_app.h"
@@ -21,22 +21,15 @@ namespace {
 class Flow : public TestWorld {
   protected:
     Flow() {
-        world.AddSystem<PreferenceSystem>(dataDir / "prefs.sqlite3");
-        scenes = &world.AddSystem<SceneManager>("content");
-        world.AddSystem<AudioSystem>(true, "content");
         std::vector<std::string> errors;
-        auto script = InputScript::Load("content/scripts/flow.json", errors);
-        EXPECT_TRUE(script) << (errors.empty() ? "" : errors[0]);
-        if (script) world.AddSystem<InputScriptPlayer>(std::move(*script));
-        world.AddSystem<TouchControls>();
-        world.AddSystem<UiInput>();
-        world.AddSystem<TweenSystem>();
-        // The shipped ad networks, seeded as a run with the default seed is.
-        GameSystems shipped;
-        std::vector<std::string> configErrors;
-        EXPECT_TRUE(LoadBuildConfig("content/config/build.json", "", shipped, configErrors));
-        shipped.ads.seed = 1;
-        world.AddSystem<ads::AdSystem>(world, shipped.ads);
+        GameSystems systems;
+        // The shipped build configuration and its ad networks, seeded as a run's default seed.
+        EXPECT_TRUE(LoadBuildConfig("content/config/build.json", "", systems, errors));
+        systems.ads.seed = 1;
+        systems.script = InputScript::Load("content/scripts/flow.json", errors);
+        EXPECT_TRUE(systems.script) << (errors.empty() ? "" : errors[0]);
+        systems.autoplay = true;  // the level is won by playing it
+        scenes = &AddGameSystems(world, std::move(systems));
         log.silence = true;
     }
     size_t IndexOf(const std::string& line) const {
@@ -53,28 +46,31 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
     StepSeconds(7.9f);
     EXPECT_EQ(IndexOf("Loaded scene 'MainMenu' (single)"),
               std::string::npos);  // the splash waits 8 s
-    // Menu, play, level selection, an interstitial while level 0 and its environment load; 21.5 s:
-    // paused.
-    StepSeconds(13.8f);
+    StepSeconds(
+        12.6f);  // menu, play, level selection, level 0; 20 s: paused from the city's button
     EXPECT_EQ(GetPref(PrefKeys::kTotalLevels), 10);
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 0);
-    ASSERT_NE(world.Find("HUD/PausePanel"), nullptr);
-    StepSeconds(0.5f);  // 22 s: completed from the pause panel
+    SceneObject* pause = world.Find("HUD/PausePanel");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->activeInHierarchy());
+    EXPECT_EQ(world.Find("HUD/PausePanel/CompleteButton"), nullptr);  // no shortcut to a win
+    StepSeconds(1.0f);                                                // 21.5 s: resumed
+    EXPECT_FALSE(pause->activeInHierarchy());
+    StepSeconds(150);  // the bot fells every tower; the panel opens 8 s after the last
     SceneObject* reward = world.Find("HUD/MissionCompletePanel/Reward");
     ASSERT_NE(reward, nullptr) << "the mission-complete panel is not showing";
+    EXPECT_TRUE(reward->activeInHierarchy());
     EXPECT_EQ(reward->GetComponent<Text>()->text, "X100");
     EXPECT_EQ(GetPref(PrefKeys::kUnlockLevel), 1);
-    StepSeconds(37.8f);  // next at 23.5 s, an interstitial while level 1 loads
+    StepSeconds(10);  // next at 175 s, level 1 loads
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 1);
 
     const std::vector<std::string> order = {"Loaded scene 'Splash' (single)",
                                             "Loaded scene 'MainMenu' (single)",
                                             "Loaded scene 'LevelSelection' (single)",
-                                            "Ad shown: Main Ad Network interstitial",
                                             "Loaded scene 'Gameplay' (single)",
                                             "Loaded scene 'City' (additive)",
                                             "Level0 Activity Start",
-                                            "Ad closed: Main Ad Network interstitial",
                                             "Level0 Activity Completed",
                                             "Level1 Activity Start"};
     size_t last = 0;
@@ -89,7 +85,7 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
 
 TEST(FlowBinary, TheShippedScriptWalksTheFlowHeadless) {
     TempDir data;
-    RunResult r = RunBrakka({"--headless", "--seconds", "60", "--script",
+    RunResult r = RunBrakka({"--headless", "--seconds", "185", "--autoplay", "--script",
                              "content/scripts/flow.json", "--data-dir", data.path()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.Contains("Level0 Activity Completed")) << r.output;

@@ -28,10 +28,9 @@ void ActivityManager::NextActivity() {
     m_CurrentAcvitiyIndex = GetPref(PrefKeys::kActivity);
     for (auto& row : Activity) {
         if (row.LevelIndex != m_CurrentAcvitiyIndex) continue;
-        ::Activity* a = row.m_Activity.get();
-        if (!a) continue;
+        // The first matching row decides, even when its activity is gone.
         currentActivity = row.m_Activity;
-        a->gameObject().SetActive(true);
+        if (::Activity* a = row.m_Activity.get()) a->gameObject().SetActive(true);
         break;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "platform/ui/widgets.h"
 
 Ref<DataManager> DataManager::Instance;
 
@@ -88,9 +89,14 @@ int DataManager::GetCoins() const {
 }
 
 void DataManager::SetCoins(int coins) {
+    SetCoins(coins, nullptr);
+}
+
+void DataManager::SetCoins(int coins, Text* text) {
     const int64_t sum = int64_t{Data.m_PlayerData.PlayerCoins} + coins;
     const int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     Data.m_PlayerData.PlayerCoins = static_cast<int>(sum < lo ? lo : sum > hi ? hi : sum);
+    if (text) text->text = "X" + std::to_string(Data.m_PlayerData.PlayerCoins);
     SaveAndLoad();
 }
 

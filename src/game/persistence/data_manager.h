@@ -8,6 +8,8 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
+class Text;
+
 class DataManager : public Component {
   public:
     // The class-wide instance; GetInstance() falls back to the first active DataManager.
@@ -28,9 +30,9 @@ class DataManager : public Component {
     void SaveAndLoad();
 
     int GetCoins() const;
-    // Adds `coins` (a delta) and saves. The overload that also writes the total into a text
-    // label comes with the UI layer.
+    // Adds `coins` (a delta) and saves; with a label, it shows "X" and the new total.
     void SetCoins(int coins);
+    void SetCoins(int coins, Text* text);
     // False for indices outside the tree.
     bool LevelIsUnlock(int Episodeindex, int Levelindex) const;
     // The scene of the current level; empty when the current position is outside the tree.

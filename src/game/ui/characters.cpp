@@ -33,12 +33,13 @@ void BuyCharacter::Start() {
 }
 
 void BuyCharacter::Buy() {
-    SaveManager* cash = SaveManager::GetInstance();
-    if (!cash) {
-        Log::Error("BuyCharacter '{}': no SaveManager in the loaded scenes; nothing was bought",
-                   gameObject().path());
+    // An owner is never charged again: confirming once more only selects the character.
+    if (owned()) {
+        Select();
         return;
     }
+    SaveManager* cash = SaveManager::GetInstance();
+    if (!cash) return;
     if (!cash->HaveCash(Price)) {
         SetActive(BuyPanel, false);
         SetActive(NotEnoughCash, true);
@@ -50,6 +51,18 @@ void BuyCharacter::Buy() {
     SetActive(PriceText, true);
     if (ClickEvents* e = Events.get()) e->OnClick.Invoke();  // buying also selects
     Start();
+}
+
+void BuyCharacter::Choose() {
+    if (owned())
+        Select();
+    else
+        SetActive(BuyPanel, true);
+}
+
+void BuyCharacter::Select() {
+    SetActive(BuyPanel, false);
+    if (ClickEvents* e = Events.get()) e->OnClick.Invoke();
 }
 
 // ---------------------------------------------------------------------------------------------

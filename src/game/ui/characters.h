@@ -28,7 +28,13 @@ class BuyCharacter : public Component {
 
     // Shows the stand as the stored "Nerith" says (owned or not).
     void Start() override;
+    // Charges the price and selects; for an owner it only selects.
     void Buy();
+    // What the character's menu button does: an owner selects, anyone else sees the purchase
+    // panel.
+    void Choose();
+    // Fires the character's click handler (which selects it) and closes the purchase panel.
+    void Select();
 
     bool owned() const;
 };

@@ -3,14 +3,17 @@
 
 #include "game/ads/ad_ids.h"
 #include "game/ads/google_analytics.h"
+#include "game/camera/camera_manager.h"
 #include "game/persistence/pref_keys.h"
 #include "game/ui/ui_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/camera/impulse_source.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/reflect/registry.h"
+#include "platform/render/post_process.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/ui.h"
 
@@ -90,12 +93,25 @@ void MainMenu::PressButton() {
 // The menu's own impulse source comes with the camera rigs; the camera manager's shake stands in
 // (skipped when the scene has none).
 void MainMenu::Shake() {
-    CallInstance("CameraManager", "Shake");
+    if (ImpulseSource* s = DefaultCameraShaker.get()) s->GenerateImpulse();
 }
 
-// Post-processing switches arrive with the camera brain's volumes.
-void MainMenu::PostProcessigOFF() {}
-void MainMenu::PostProcessigON() {}
+namespace {
+// The post-processing switch of the camera the camera manager's brain sits on.
+void SetPostProcessing(bool on) {
+    CameraManager* m = CameraManager::Instance();
+    CameraBrain* brain = m ? m->CameraBrain.get() : nullptr;
+    if (PostProcessLayer* layer = brain ? brain->GetComponent<PostProcessLayer>() : nullptr)
+        layer->SetEnabled(on);
+}
+}  // namespace
+
+void MainMenu::PostProcessigOFF() {
+    SetPostProcessing(false);
+}
+void MainMenu::PostProcessigON() {
+    SetPostProcessing(true);
+}
 
 void MainMenu::RateUs() {
     CallInstance("Ads", "Show_Rating");

@@ -13,6 +13,7 @@
 class AsyncOperation;
 class Button;
 class Image;
+class ImpulseSource;
 
 // The first scene of the build: keeps the screen awake, waits, then loads the main menu.
 class Splash : public Component {
@@ -37,11 +38,10 @@ class MainMenu : public Component {
     Ref<Image> LoadingSlider;  // progress bar (fill amount)
     Ref<SceneObject> Loading;  // loading overlay
     std::shared_ptr<AsyncOperation> operation;
-    AudioClipRef ButtonSound;  // click sound; may be none
-    // The menu camera's impulse source arrives with the camera rigs; Shake goes through the
-    // camera manager until then.
-    Ref<SceneObject> SoundOffButton;  // shown when sound is off (turns it on)
-    Ref<SceneObject> SoundOnButton;   // shown when sound is on (turns it off)
+    AudioClipRef ButtonSound;                // click sound; may be none
+    Ref<ImpulseSource> DefaultCameraShaker;  // shakes the menu's character view
+    Ref<SceneObject> SoundOffButton;         // shown when sound is off (turns it on)
+    Ref<SceneObject> SoundOnButton;          // shown when sound is on (turns it off)
 
     void Start() override;
 

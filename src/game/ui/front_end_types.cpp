@@ -5,6 +5,7 @@
 #include "game/ui/characters.h"
 #include "game/ui/front_end.h"
 #include "platform/audio/audio_codec.h"
+#include "platform/camera/impulse_source.h"
 #include "platform/physics/box_collider.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/particle_system.h"
@@ -17,6 +18,7 @@ void RegisterFrontEndTypes(Registry& r) {
         .Field("LoadingSlider", &MainMenu::LoadingSlider)
         .Field("Loading", &MainMenu::Loading)
         .Field("ButtonSound", &MainMenu::ButtonSound)
+        .Field("DefaultCameraShaker", &MainMenu::DefaultCameraShaker)
         .Field("SoundOffButton", &MainMenu::SoundOffButton)
         .Field("SoundOnButton", &MainMenu::SoundOnButton)
         .Operation("SceneLoad", &MainMenu::SceneLoad)
@@ -63,7 +65,9 @@ void RegisterFrontEndTypes(Registry& r) {
         .Field("PriceText", &BuyCharacter::PriceText)
         .Field("Events", &BuyCharacter::Events)
         .Field("Poof", &BuyCharacter::Poof)
-        .Operation("Buy", &BuyCharacter::Buy);
+        .Operation("Buy", &BuyCharacter::Buy)
+        .Operation("Choose", &BuyCharacter::Choose)
+        .Operation("Select", &BuyCharacter::Select);
 
     r.Component<CharacterPrefCheck>("CharacterPrefCheck")
         .Field("Characters", &CharacterPrefCheck::Characters);

@@ -52,6 +52,8 @@ void RegisterHudTypes(Registry& r) {
         .Operation("LoadScene", &UIManager::LoadScene)
         .Operation("Resume", &UIManager::Resume)
         .Operation("TimelineCanvasHandle", &UIManager::TimelineCanvasHandle)
+        .Operation("TickUpdate", &UIManager::TickUpdate)
+        .Operation("HudFader", &UIManager::HudFader)
         .Instance(&UIManager::InstanceComponent);
 
     r.Component<InstanceManager>("InstanceManager")

@@ -3,7 +3,9 @@
 // space over the frame. Hidden unless asked for; while hidden it costs nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/debug_draw.h"
@@ -20,6 +22,14 @@ class DebugOverlay : public WindowEventListener {
 
     bool visible = false;
     unsigned layers = kDebugColliders | kDebugHitBoxes;  // what the toggles show
+
+    // Buttons of the panel's developer section (complete or fail the mission, unlock every
+    // level). Only a run started for development adds them, so no player ever sees them.
+    struct Action {
+        std::string label;
+        std::function<void()> run;
+    };
+    std::vector<Action> actions;
 
     // The window the panel reads the mouse from and draws with (an SDL window and its GL
     // context); without one the lines are drawn but the panel is not.

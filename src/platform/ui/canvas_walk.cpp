@@ -32,28 +32,23 @@ struct DrawWalk {
             inner.min = glm::max(clip.min, r.min);
             inner.max = glm::max(inner.min, glm::min(clip.max, r.max));
         }
-        for (const Transform* child : t.children()) Visit(*child, f, g, inner, nullptr);
+        for (const Transform* child : t.children())
+            if (!ui_detail::SortsOnItsOwn(child->gameObject())) Visit(*child, f, g, inner, nullptr);
     }
 };
 
 }  // namespace
 
 void CanvasWalk::Run(World& world, CanvasVisitor& visitor) {
-    canvases_.clear();
-    world.FindAll(canvases_);
-    std::erase_if(canvases_, [](const Canvas* c) {
-        return !c->enabled() || !c->alive() || !ui_detail::IsRootCanvas(*c);
-    });
-    // Stable, in place: std::stable_sort would take a buffer every frame, and there are a handful.
-    for (size_t i = 1; i < canvases_.size(); ++i)
-        for (size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder;
-             --j)
-            std::swap(canvases_[j - 1], canvases_[j]);
-    const DrawWalk walk{ui_detail::ScreenSize(world), visitor};
+    ui_detail::DrawRoots(world, canvases_);
+    const vec2 screen = ui_detail::ScreenSize(world);
+    const DrawWalk walk{screen, visitor};
     const Rect everywhere{vec2(-INFINITY), vec2(INFINITY)};
     for (const Canvas* c : canvases_) {
         const Transform* parent = c->transform().parent();
         const GroupState above = parent ? GroupStateOf(parent->gameObject()) : GroupState{};
-        walk.Visit(c->transform(), Frame{}, above, everywhere, c);
+        const bool root = ui_detail::IsRootCanvas(*c);
+        walk.Visit(c->transform(), ui_detail::DrawRootParentFrame(*c), above, everywhere,
+                   root ? c : nullptr);
     }
 }

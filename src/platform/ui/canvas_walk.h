@@ -20,7 +20,8 @@ class CanvasVisitor {
                        const RectTransform::Rect& clip, float alpha, float pixelsPerUnit) = 0;
 };
 
-// Root canvases from the lowest sortingOrder up (later canvases over earlier ones among equals);
+// Canvases that sort on their own (root canvases and nested ones that override sorting) by
+// layer, then from the lowest sortingOrder up (later canvases over earlier ones among equals);
 // within one, a parent before its children and earlier siblings before later ones: exactly the
 // reverse of UiInput::HitTest, so what is seen on top is what takes the touch.
 class CanvasWalk {

@@ -80,6 +80,40 @@ bool IsRootCanvas(const Canvas& c) {
     return true;
 }
 
+bool IsDrawRoot(const Canvas& c) {
+    return c.overrideSorting || IsRootCanvas(c);
+}
+
+bool SortsOnItsOwn(const SceneObject& o) {
+    for (auto& c : o.components())
+        if (c->alive() && c->enabled())
+            if (auto* canvas = dynamic_cast<const Canvas*>(c.get());
+                canvas && canvas->overrideSorting)
+                return !IsRootCanvas(*canvas);
+    return false;
+}
+
+void DrawRoots(World& world, std::vector<Canvas*>& out) {
+    out.clear();
+    world.FindAll(out);
+    std::erase_if(out,
+                  [](const Canvas* c) { return !c->enabled() || !c->alive() || !IsDrawRoot(*c); });
+    const auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->layer != b->layer) return a->layer < b->layer;
+        return a->sortingOrder < b->sortingOrder;
+    };
+    // Stable and in place: std::stable_sort would take a buffer every frame, and there are a
+    // handful.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j - 1], out[j]);
+}
+
+Frame DrawRootParentFrame(const Canvas& c) {
+    const Transform* parent = c.transform().parent();
+    if (IsRootCanvas(c) || !parent) return Frame{};
+    return FrameOf(*parent);
+}
+
 }  // namespace ui_detail
 
 RectTransform::Rect RectTransform::ScreenRect() const {

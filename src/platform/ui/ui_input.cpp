@@ -79,7 +79,8 @@ struct HitWalk {
         if (inner.Contains(point)) {
             const auto& kids = t.children();
             for (size_t i = kids.size(); i-- > 0;)
-                if (SceneObject* hit = Visit(*kids[i], f, g, inner, nullptr)) return hit;
+                if (!ui_detail::SortsOnItsOwn(kids[i]->gameObject()))
+                    if (SceneObject* hit = Visit(*kids[i], f, g, inner, nullptr)) return hit;
         }
         if (rt && g.blocksRaycasts && clip.Contains(point) && r.Contains(point) && IsTarget(o))
             return &o;
@@ -118,23 +119,23 @@ void UiInput::Queue(Kind kind, vec2 screen) {
 SceneObject* UiInput::HitTest(vec2 screen) const {
     World* w = world_ ? world_ : World::CurrentOrNull();
     if (!w) return nullptr;
-    canvases_.clear();
-    w->FindAll(canvases_);
-    std::erase_if(canvases_, [](const Canvas* c) {
-        return !c->enabled() || !c->alive() || !ui_detail::IsRootCanvas(*c);
-    });
-    // Highest sortingOrder on top; among equals the later canvas is on top.
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
-    const HitWalk walk{screen, ui_detail::ScreenSize(*w)};
+    ui_detail::DrawRoots(*w, canvases_);
+    const vec2 size = ui_detail::ScreenSize(*w);
+    const HitWalk walk{screen, size};
     const Rect everywhere{vec2(-INFINITY), vec2(INFINITY)};
     for (size_t i = canvases_.size(); i-- > 0;) {
-        const Canvas* c = canvases_[i];
+        Canvas* c = canvases_[i];
+        SceneObject& o = c->gameObject();
+        if (!o.activeInHierarchy()) continue;
         const Transform* parent = c->transform().parent();
         const GroupState above = parent ? GroupStateOf(parent->gameObject()) : GroupState{};
-        if (SceneObject* hit = walk.Visit(c->transform(), Frame{}, above, everywhere, c))
+        const bool root = ui_detail::IsRootCanvas(*c);
+        if (SceneObject* hit = walk.Visit(c->transform(), ui_detail::DrawRootParentFrame(*c), above,
+                                          everywhere, root ? c : nullptr))
             return hit;
+        // An open panel (or anything above) takes the touch even where it has no target, so
+        // what lies behind it cannot be pressed.
+        if (TakesAllTouches(c->layer) && ApplyGroups(o, above).blocksRaycasts) return &o;
     }
     return nullptr;
 }

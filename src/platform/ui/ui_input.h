@@ -50,11 +50,13 @@ class UiInput : public EngineSystem {
     // The object (a Button or a handler) that took the press being held; nullptr when none.
     SceneObject* pressedObject() const { return pressed_.get(); }
 
-    // The topmost raycast target under the point: canvases from the highest sortingOrder down
-    // (later canvases first among equals), and within one, later siblings and children before
-    // earlier ones and their parents. A target is an active object with a RectTransform and an
-    // enabled Image with raycastTarget or an enabled Button, under no group that stops raycasts;
-    // a ScrollRect's rect clips its content.
+    // The topmost raycast target under the point: canvases in the reverse of the draw order
+    // (layer, then sortingOrder, later canvases first among equals), and within one, later siblings
+    // and children before earlier ones and their parents. A target is an active object with a
+    // RectTransform and an enabled Image with raycastTarget or an enabled Button, under no group
+    // that stops raycasts; a ScrollRect's rect clips its content. A shown canvas on a layer that
+    // takes all touches (panels and above) answers with its own object wherever nothing of it was
+    // hit.
     SceneObject* HitTest(vec2 screen) const;
 
     // Screen pixels the pointer travels before a press on a ScrollRect becomes a scroll (which

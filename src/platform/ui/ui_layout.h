@@ -1,6 +1,8 @@
 // Layout frames shared by the UI's own files (not part of the public header).
 #pragma once
 
+#include <vector>
+
 #include "platform/core/scene_object.h"
 #include "platform/ui/rect_transform.h"
 
@@ -31,6 +33,19 @@ Frame WalkFrame(const SceneObject& o, const Frame& parent, const Canvas* root, v
 Frame FrameOf(const Transform& t);
 // A root canvas: no Canvas on any object above it.
 bool IsRootCanvas(const Canvas& c);
+// A canvas drawn in its own slot of the draw order: a root canvas, or a nested one that
+// overrides sorting.
+bool IsDrawRoot(const Canvas& c);
+// True when `o` carries an enabled nested canvas that sorts on its own: a walk down its parent's
+// tree leaves it (and its subtree) to its own slot.
+bool SortsOnItsOwn(const SceneObject& o);
+// Every live draw root of the world in draw order: by layer, then sortingOrder, then the order
+// the world lists them (later over earlier). `out` is scratch kept by the caller, so a frame
+// allocates nothing once it has grown.
+void DrawRoots(World& world, std::vector<Canvas*>& out);
+// The frame a draw root's own walk starts from: the screen for a root canvas, its parent's
+// frame for a nested one (whose own rect the walk then lays out).
+Frame DrawRootParentFrame(const Canvas& c);
 
 // The enabled, live component of type T (or interface T) on the object, or nullptr.
 template <class T>

@@ -31,11 +31,20 @@ void RegisterUiTypes(Registry& r) {
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
         .Field("sizeDelta", &RectTransform::sizeDelta);
 
+    r.Enum<UiLayer>("UiLayer", {{"WorldSpace", 0},
+                                {"Hud", 1},
+                                {"Environment", 2},
+                                {"Panels", 3},
+                                {"Modal", 4},
+                                {"FullScreenAd", 5},
+                                {"Loading", 6},
+                                {"Fader", 7}});
     auto canvas = r.Component<Canvas>("Canvas");
     canvas.Field("referenceResolution", &Canvas::referenceResolution, PositiveSize,
                  "a width and height above 0");
     canvas.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, Unit, "a number from 0 to 1");
-    canvas.Field("sortingOrder", &Canvas::sortingOrder);
+    canvas.Field("layer", &Canvas::layer).Field("sortingOrder", &Canvas::sortingOrder);
+    canvas.Field("overrideSorting", &Canvas::overrideSorting);
 
     auto group = r.Component<CanvasGroup>("CanvasGroup");
     group.Field("alpha", &CanvasGroup::alpha, Unit, "a number from 0 to 1");

@@ -160,6 +160,12 @@ void DebugOverlay::DrawPanel(World& world, const OverlayFrame& frame) {
             }
         }
     }
+    if (!actions.empty()) {
+        ImGui::Separator();
+        ImGui::TextUnformatted("developer");
+        for (const Action& a : actions)
+            if (ImGui::Button(a.label.c_str()) && a.run) a.run();
+    }
     ImGui::End();
 
     ImGui::Render();
