@@ -7,6 +7,10 @@ void Banner::Start() {
     if (Ads* a = Ads::Calling.get()) a->ShowAdmobBanner();
 }
 
+void Banner::OnDisable() {
+    if (Ads* a = Ads::Calling.get()) a->HideAdmobBanner();
+}
+
 void BannerScript::Start() {
     Ads* a = Ads::Calling.get();
     if (!a) return;

@@ -3,10 +3,12 @@
 
 #include "platform/core/scene_object.h"
 
-// Requests the build's banner kind when the scene starts.
+// Requests the build's banner kind when the scene starts. The banner leaves with the scene that
+// asked for it, so a menu's banner never lies over the controls of play.
 class Banner : public Component {
   public:
     void Start() override;
+    void OnDisable() override;
 };
 
 // Requests the build's banner, then a smart banner at the centre and a medium rectangle near the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/ads/ad_state.h"
 #include "platform/audio/audio_source.h"
@@ -90,12 +91,18 @@ void Presenter::Forget() {
     videoPlacements.clear();
 }
 
-SceneObject& Presenter::CanvasRoot(Ref<SceneObject>& root, const char* name, int sortingOrder) {
+// Banners lie over the HUD and the level's buttons but under the panels, and take only the
+// touches that land on them; pop-ups are on the modal layer, which takes every touch while shown.
+// A full-screen ad is drawn over everything, the fader included: it stops scaled time, so a fade
+// under way would stand still over it and hide the ad and its close button for good. Within its
+// layer a kit canvas is over the game's own.
+SceneObject& Presenter::CanvasRoot(Ref<SceneObject>& root, const char* name, UiLayer layer) {
     if (SceneObject* o = root.get()) return *o;
     World& w = sys_.world();
     SceneObject& o = w.CreateObject(name, &w.dontDestroyOnLoadScene());
     auto* c = o.AddComponent<Canvas>();
-    c->sortingOrder = sortingOrder;
+    c->layer = layer;
+    c->sortingOrder = std::numeric_limits<int>::max();
     Stretch(o);
     root = Ref<SceneObject>(&o);
     return o;
@@ -109,7 +116,7 @@ void Presenter::AddBanner(std::shared_ptr<AdState> banner) {
 }
 
 SceneObject& Presenter::BuildBanner(const AdState& s) {
-    SceneObject& root = CanvasRoot(bannerRoot_, "AdBanners", kBannerSortingOrder);
+    SceneObject& root = CanvasRoot(bannerRoot_, "AdBanners", UiLayer::Environment);
     SceneObject& o = Child(root, "Banner");
     PlaceTopLeft(o, vec2(0), vec2(1));
     Fill(o, kNetworkColors[static_cast<int>(s.network)]);
@@ -217,7 +224,7 @@ void Presenter::UpdateBanners() {
 // Full-screen ads
 
 void Presenter::BuildFullScreen() {
-    SceneObject& root = CanvasRoot(fullRoot_, "AdFullScreen", kFullScreenSortingOrder);
+    SceneObject& root = CanvasRoot(fullRoot_, "AdFullScreen", UiLayer::Fader);
     if (panel_) return;
     SceneObject& panel = Child(root, "Panel");
     Stretch(panel);
@@ -350,7 +357,8 @@ void Presenter::CloseFullScreen(bool byPlayer) {
     current_.reset();
     const NetworkSimulation& net = sys_.simulation().networks[static_cast<int>(ad->network)];
     Log::Info("Ad closed: {} {}", net.name, KindOf(*ad));
-    if (SceneObject* p = panel_.get()) p->SetActive(false);
+    // An empty canvas on a layer that takes every touch would still take them: it goes too.
+    if (SceneObject* root = fullRoot_.get()) root->SetActive(false);
     sys_.world().clock().timeScale = savedTimeScale_;
     for (auto& m : muted_)
         if (auto* src = dynamic_cast<AudioSource*>(m.get())) src->mute = false;
@@ -396,7 +404,8 @@ void Presenter::OpenPopup(std::string title, std::string message, std::vector<Po
 void Presenter::ShowNextPopup() {
     if (popupQueue_.empty()) return;
     const Popup& p = popupQueue_.front();
-    SceneObject& root = CanvasRoot(popupRoot_, "NativePopups", kPopupSortingOrder);
+    SceneObject& root = CanvasRoot(popupRoot_, "NativePopups", UiLayer::Modal);
+    root.SetActive(true);
     if (SceneObject* old = dialog_.get()) sys_.world().DestroyNow(*old);
     popupButtons_.clear();
 
@@ -452,6 +461,7 @@ void Presenter::AnswerPopup(size_t button) {
     popupOpen_ = false;
     if (SceneObject* d = dialog_.get()) sys_.world().Destroy(*d);
     dialog_.reset();
+    if (SceneObject* root = popupRoot_.get()) root->SetActive(false);
     popupButtons_.clear();
     if (button < p.buttons.size()) {
         Log::Info("Pop-up '{}' answered: {}", p.title, p.buttons[button].label);

@@ -10,6 +10,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/scene_object.h"
+#include "platform/ui/canvas.h"
 
 class Text;
 
@@ -17,11 +18,6 @@ namespace ads {
 
 class AdSystem;
 struct AdState;
-
-// Draw order of the kits' canvases: over every canvas of the game's scenes.
-inline constexpr int kBannerSortingOrder = 2147483645;
-inline constexpr int kPopupSortingOrder = 2147483646;
-inline constexpr int kFullScreenSortingOrder = 2147483647;
 
 class Presenter {
   public:
@@ -63,7 +59,7 @@ class Presenter {
         size_t headlessAnswer = 0;
     };
 
-    SceneObject& CanvasRoot(Ref<SceneObject>& root, const char* name, int sortingOrder);
+    SceneObject& CanvasRoot(Ref<SceneObject>& root, const char* name, UiLayer layer);
     void UpdateBanners();
     void PlaceBanner(BannerSlot& slot);
     SceneObject& BuildBanner(const AdState& s);
