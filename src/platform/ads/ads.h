@@ -183,6 +183,8 @@ class AdSystem : public EngineSystem {
     static AdSystem* Current();
 
     const Simulation& simulation() const { return sim_; }
+    // Tests script the networks mid-run through it.
+    Simulation& simulation() { return sim_; }
     World& world() { return world_; }
 
     // Runs `callback` in the Update phase of a later frame, at least `seconds` of real time from

@@ -197,14 +197,14 @@ void Presenter::PlaceBanner(BannerSlot& slot) {
 
 void Presenter::UpdateBanners() {
     World& w = sys_.world();
-    for (size_t i = banners_.size(); i-- > 0;) {
-        BannerSlot& slot = banners_[i];
+    std::erase_if(banners_, [&](BannerSlot& slot) {
+        if (!slot.state->disposed) return false;
+        if (SceneObject* o = slot.object.get()) w.Destroy(*o);
+        return true;
+    });
+    // In the order they were asked for: a later banner is drawn over an earlier one.
+    for (BannerSlot& slot : banners_) {
         AdState& s = *slot.state;
-        if (s.disposed) {
-            if (SceneObject* o = slot.object.get()) w.Destroy(*o);
-            banners_.erase(banners_.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
         const bool drawn = s.shown && s.phase == AdState::Phase::Loaded;
         if (drawn && !slot.object) slot.object = Ref<SceneObject>(&BuildBanner(s));
         if (SceneObject* o = slot.object.get()) {
@@ -381,14 +381,15 @@ void Presenter::CloseFullScreen(bool byPlayer) {
         });
         return;
     }
-    PostFullScreenEvent(ad, [](FullScreenEvents& e) {
-        if (e.closed) e.closed();
-    });
+    // The server's word on the reward comes before the close, as the second network sends it.
     if (ad->network == Network::Second && ad->format == Format::Rewarded)
         PostFullScreenEvent(ad, [watched](FullScreenEvents& e) {
             auto& f = watched ? e.rewardValidated : e.rewardNotValidated;
             if (f) f();
         });
+    PostFullScreenEvent(ad, [](FullScreenEvents& e) {
+        if (e.closed) e.closed();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
