@@ -577,6 +577,57 @@ Sound MenuMusic() {
 
 }  // namespace
 
+// A gun of the tanks and warships: a sharp crack over a deep boom and a short rumble.
+Sound Cannon() {
+    Rng rng(111);
+    Sound s = Mono(0.9);
+    LowPass crackTone(2600), rumbleTone(180);
+    double phase = 0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = Seconds(i);
+        const double boom = Thump(t, 120, 38, 0.08, phase) * std::exp(-t / 0.22);
+        const double crack = crackTone(rng.Noise()) * std::exp(-t / 0.02);
+        const double rumble = rumbleTone(rng.Noise()) * std::exp(-t / 0.3) * 2.5;
+        s.s[i] = std::tanh(2.0 * (boom + crack * 1.6 + rumble));
+    }
+    Finish(s, 0.9, true);
+    return s;
+}
+
+// A vehicle blowing up: a long boom with debris rattling down.
+Sound Explosion() {
+    Rng rng(121);
+    Sound s = Mono(1.8);
+    LowPass rumbleA(120), rumbleB(260);
+    double brown = 0, phase = 0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = Seconds(i);
+        brown = 0.99 * brown + 0.08 * rng.Noise();
+        const double rumble = rumbleB(rumbleA(brown)) * 3 * std::exp(-t / 0.6);
+        const double boom = Thump(t, 95, 28, 0.15, phase) * std::exp(-t / 0.4);
+        s.s[i] = std::tanh(1.6 * (rumble + boom * 1.2));
+    }
+    Debris(s, rng, 0.1, 1.5, 60, 0.3);
+    Finish(s, 0.92, true);
+    return s;
+}
+
+// A jet passing over: a loop of filtered roar with a slow whine on top.
+Sound JetEngine() {
+    Rng rng(131);
+    Sound s = Mono(2.0);
+    LowPass roar(900);
+    BandPass whine;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = Seconds(i);
+        const double n = rng.Noise();
+        const double w = whine(n, 2400 + 150 * std::sin(kTwoPi * 0.5 * t), 6);
+        s.s[i] = std::tanh(roar(n) * 1.4 + w * 0.6);
+    }
+    Finish(s, 0.6, false);
+    return s;
+}
+
 int main(int argc, char** argv) {
     std::string out = "content/audio";
     for (int i = 1; i < argc; ++i) {
@@ -613,6 +664,9 @@ int main(int argc, char** argv) {
         {"coin.wav", Coin},
         {"fail.wav", Fail},
         {"win.wav", Win},
+        {"cannon.wav", Cannon},
+        {"explosion.wav", Explosion},
+        {"jet.wav", JetEngine},
     };
     size_t total = 0;
     for (const Job& j : jobs) {

@@ -1,10 +1,11 @@
-// The autoplay bot.
+// The autoplay bot: the frame's common part, the city, and the moves every level shares.
 #include "app/autoplay.h"
 
 #include <cmath>
 #include <vector>
 
 #include "game/character/controller_input_manager.h"
+#include "game/core/activity_manager.h"
 #include "game/core/game_manager.h"
 #include "game/levels/building.h"
 #include "platform/animation/animator.h"
@@ -22,12 +23,10 @@ vec3 Flat(vec3 v) {
 
 }  // namespace
 
-// The nearest point of a building's walls (its colliders) to `from`, at the ape's height; the
-// building's own position when it has none in the physics world.
-vec3 AutoplayBot::NearestWall(building& b, vec3 from) {
+vec3 AutoplayBot::NearestSurface(SceneObject& o, vec3 from) {
     colliders_.clear();  // kept between frames: the bot asks every frame
-    b.gameObject().GetComponentsInChildren<Collider>(colliders_);
-    vec3 point = b.transform().position();
+    o.GetComponentsInChildren<Collider>(colliders_);
+    vec3 point = o.transform().position();
     float best = INFINITY;
     for (Collider* c : colliders_) {
         if (c->isTrigger || !c->simulated()) continue;
@@ -39,6 +38,12 @@ vec3 AutoplayBot::NearestWall(building& b, vec3 from) {
         }
     }
     return point;
+}
+
+// The nearest point of a building's walls (its colliders) to `from`; the building's own position
+// when it has none in the physics world.
+vec3 AutoplayBot::NearestWall(building& b, vec3 from) {
+    return NearestSurface(b.gameObject(), from);
 }
 
 building* AutoplayBot::PickTarget(vec3 from) {
@@ -89,12 +94,18 @@ void AutoplayBot::Release(TouchControls& in) {
         in.ReleaseButton("Attack");
         attackHeld_ = false;
     }
+    if (held_) {
+        in.ReleaseButton(held_);
+        held_ = nullptr;
+    }
 }
 
 void AutoplayBot::SampleInput() {
     TouchControls* in = TouchControls::Current();
     GameManager* game = GameManager::Instance();
     if (!in || !game) return;
+    tapCooldown_ -= Time::unscaledDeltaTime();
+    if (ReadDialogue(*in)) return;  // a conversation has the controls
     Animator* player = game->Player.get();
     ControllerInputManager* input =
         player ? player->gameObject().GetComponent<ControllerInputManager>() : nullptr;
@@ -108,61 +119,99 @@ void AutoplayBot::SampleInput() {
         in->ReleaseButton("Attack");
         attackHeld_ = false;
     }
-    attackCooldown_ -= dt;
-
-    const vec3 at = player->transform().position();
-    if (!target_ || target_->BuildingDestroyed) {
-        target_ = Ref<building>(PickTarget(at));
-        progressClock_ = 0;
-        lastPosition_ = at;
+    if (held_) {
+        in->ReleaseButton(held_);
+        held_ = nullptr;
     }
-    building* b = target_.get();
-    if (!b) {
+    attackCooldown_ -= dt;
+    jumpCooldown_ -= dt;
+
+    Turn t{*in, *input, *player, player->transform().position(), dt};
+    const ActivityManager* activities = ActivityManager::Instance();
+    // Until the mission has started there is nothing to play for.
+    if (activities && !activities->currentActivity) {
         Release(*in);
         return;
     }
-
-    const vec3 wall = NearestWall(*b, at);
-    vec3 toWall = Flat(wall - at);
-    const float distance = glm::length(toWall);
-    const vec3 dir = distance > 1e-3f ? toWall / distance : Flat(player->transform().forward());
-
-    if (distance > reach) {
-        // Walk (run when far); sidestep a while when walking gets nowhere.
-        if (distance > runDistance && !input->m_Run) {
-            in->PressButton("Run");
-            in->ReleaseButton("Run");
-        }
-        progressClock_ += dt;
-        if (progressClock_ > 1.5f) {
-            if (glm::length(Flat(at - lastPosition_)) < 0.5f) {
-                sidestep_ = 1.0f;
-                sidestepSign_ = -sidestepSign_;
-            }
-            progressClock_ = 0;
-            lastPosition_ = at;
-        }
-        vec3 go = dir;
-        if (sidestep_ > 0) {
-            sidestep_ -= dt;
-            go = glm::normalize(vec3{dir.z, 0, -dir.x} * sidestepSign_ + dir * 0.3f);
-        }
-        Steer(*in, go, input->m_Cam.get());
-        return;
+    switch (activities ? activities->m_CurrentAcvitiyIndex : 0) {
+        case 1:
+            return PlayTanks(t);
+        case 2:
+            return PlayJets(t);
+        case 3:
+            return PlayShips(t);
+        case 5:
+            return PlayStory(t);
+        default:
+            return PlayCity(t);
     }
+}
 
-    // At the wall: keep the stick toward it (the forward check stops the walk, the turn goes on)
-    // and punch; presses during a swing chain the combo.
-    const float facing = glm::dot(Flat(player->transform().forward()), dir);
+bool AutoplayBot::WalkTo(Turn& t, vec3 point, float within) {
+    const vec3 to = Flat(point - t.at);
+    const float distance = glm::length(to);
+    if (distance <= within) return true;
+    const vec3 dir = to / distance;
+    // Walk (run when far); sidestep a while when walking gets nowhere.
+    if (distance > runDistance && !t.input.m_Run) {
+        t.in.PressButton("Run");
+        t.in.ReleaseButton("Run");
+    }
+    progressClock_ += t.dt;
+    if (progressClock_ > 1.5f) {
+        if (glm::length(Flat(t.at - lastPosition_)) < 0.5f) {
+            sidestep_ = 1.0f;
+            sidestepSign_ = -sidestepSign_;
+        }
+        progressClock_ = 0;
+        lastPosition_ = t.at;
+    }
+    vec3 go = dir;
+    if (sidestep_ > 0) {
+        sidestep_ -= t.dt;
+        go = glm::normalize(vec3{dir.z, 0, -dir.x} * sidestepSign_ + dir * 0.3f);
+    }
+    Steer(t.in, go, t.input.m_Cam.get());
+    return false;
+}
+
+void AutoplayBot::PunchAt(Turn& t, vec3 point) {
+    // Keep the stick toward the target (the forward check stops the walk, the turn goes on) and
+    // punch; presses during a swing chain the combo.
+    const vec3 to = Flat(point - t.at);
+    const float distance = glm::length(to);
+    const vec3 dir = distance > 1e-3f ? to / distance : Flat(t.player.transform().forward());
+    const float facing = glm::dot(Flat(t.player.transform().forward()), dir);
     if (facing < 0.95f)
-        Steer(*in, dir, input->m_Cam.get());
+        Steer(t.in, dir, t.input.m_Cam.get());
     else {
-        in->SetAxis("Horizontal", 0);
-        in->SetAxis("Vertical", 0);
+        t.in.SetAxis("Horizontal", 0);
+        t.in.SetAxis("Vertical", 0);
     }
     if (attackCooldown_ <= 0) {
-        in->PressButton("Attack");
+        t.in.PressButton("Attack");
         attackHeld_ = true;
         attackCooldown_ = 0.2f;
     }
+}
+
+void AutoplayBot::Tap(Turn& t, const char* button) {
+    if (held_) return;
+    t.in.PressButton(button);
+    held_ = button;
+}
+
+void AutoplayBot::PlayCity(Turn& t) {
+    if (!target_ || target_->BuildingDestroyed) {
+        target_ = Ref<building>(PickTarget(t.at));
+        progressClock_ = 0;
+        lastPosition_ = t.at;
+    }
+    building* b = target_.get();
+    if (!b) {
+        Release(t.in);
+        return;
+    }
+    const vec3 wall = NearestWall(*b, t.at);
+    if (WalkTo(t, wall, reach)) PunchAt(t, wall);
 }

@@ -1,7 +1,10 @@
-// The autoplay bot: plays the city level through the touch-controls layer, as a thumb would.
-// It walks to the nearest standing building, faces it, punches until it falls, and goes on to the
-// next one. It writes into the layer before the layer samples, so the game reads its input in the
-// same frame exactly as it reads a player's.
+// The autoplay bot: plays the current level through the touch-controls layer, as a thumb would.
+// In the city it walks to the nearest standing building, faces it, punches until it falls, and
+// goes on to the next one; in the battle levels it goes for the tanks, jumps at the jets and wades
+// out to the warships; in the story level it walks to the quay, talks and follows the quay to its
+// end. In any level it reads a conversation through by tapping the dialogue box's next. It writes
+// into the layer before the layer samples, so the game reads its input in the same frame exactly as
+// it reads a player's.
 #pragma once
 
 #include <string>
@@ -11,10 +14,13 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
+class Animator;
 class Collider;
-class building;
+class ControllerInputManager;
+class SceneObject;
 class TouchControls;
 class Transform;
+class building;
 
 class AutoplayBot : public EngineSystem {
   public:
@@ -28,19 +34,51 @@ class AutoplayBot : public EngineSystem {
     float runDistance = 10;
 
   private:
+    // What every strategy works with during one frame.
+    struct Turn {
+        TouchControls& in;
+        ControllerInputManager& input;
+        Animator& player;
+        vec3 at;   // the ape's position
+        float dt;  // real seconds since the last frame
+    };
+
+    void PlayCity(Turn& t);
+    void PlayTanks(Turn& t);
+    void PlayJets(Turn& t);
+    void PlayShips(Turn& t);
+    void PlayStory(Turn& t);  // autoplay_story.cpp
+
     building* PickTarget(vec3 from);
+    // The nearest point of the object's solid colliders (its own position without any).
+    vec3 NearestSurface(SceneObject& o, vec3 from);
     vec3 NearestWall(building& b, vec3 from);
+    // Walks (runs when far, sidesteps when stuck) toward `point`; true once within `within`.
+    bool WalkTo(Turn& t, vec3 point, float within);
+    // Faces `point` and punches (a tap every 0.2 s).
+    void PunchAt(Turn& t, vec3 point);
+    void Tap(Turn& t, const char* button);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
+    // A tap of a UI object through the pointer, as a finger would; false when it is not on screen
+    // or a tap went out a moment ago.
+    bool TapUi(SceneObject& o);
+    // While a conversation is open: taps next once a sentence has been typed and read.
+    bool ReadDialogue(TouchControls& in);
 
     World& world_;
     Ref<building> target_;
+    Ref<SceneObject> unit_;  // the tank, jet or ship being gone for
     std::vector<Collider*> colliders_;
     bool attackHeld_ = false;
+    const char* held_ = nullptr;  // another button tapped last frame, let go this frame
     float attackCooldown_ = 0;
+    float jumpCooldown_ = 0;
     // Getting unstuck: when walking makes no progress the bot sidesteps for a moment.
     vec3 lastPosition_{0};
     float progressClock_ = 0;
     float sidestep_ = 0;
     float sidestepSign_ = 1;
+    float readClock_ = 0;  // seconds a typed sentence has been on show
+    float tapCooldown_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "app/game_app.h"
 
 #include "app/autoplay.h"
+#include "app/stop_signals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,11 +27,13 @@
 #include "platform/animation/animator_system.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
+#include "platform/camera/scene_pointer.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/gamepad_input.h"
 #include "platform/input/input_script.h"
 #include "platform/input/touch_controls.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/gl/gl_backend.h"
 #include "platform/render/material.h"
@@ -229,10 +232,12 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<GamepadInput>(!s.gamepads);  // pads write before the layer samples
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
+    world.AddSystem<ScenePointer>();  // touches that no UI takes reach the 3D scene
     world.AddSystem<TweenSystem>();
     if (s.withAds) world.AddSystem<ads::AdSystem>(world, s.ads);
     world.AddSystem<HttpClient>(s.http);
     world.AddSystem<PhysicsWorld>();
+    world.AddSystem<NavMesh>();
     world.AddSystem<AnimatorSystem>(&world);
     return scenes;
 }
@@ -262,6 +267,7 @@ int RunGame(const RunOptions& o) {
         if (!script) return 2;
     }
 
+    stop_signals::Install();
     World world;
     Application& app = world.application();
     app.headless = o.headless;
@@ -341,7 +347,10 @@ int RunGame(const RunOptions& o) {
     using steady = std::chrono::steady_clock;
     auto next = steady::now();
     auto last = next;
-    while (!app.quitRequested && (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
+    // A single screenshot with no length given: the run ends once the picture is written.
+    const bool endAfterShot = shotPending && maxFrames < 0 && o.screenshotEvery <= 0;
+    while (!app.quitRequested && !stop_signals::Received() &&
+           (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
         float dt = fixedDt;
         if (paced) {
             const auto now = steady::now();
@@ -364,6 +373,7 @@ int RunGame(const RunOptions& o) {
             }
         }
         world.Frame(dt);
+        if (endAfterShot && !shotPending) break;
         if (paced) {
             // Hold the target frame rate the game set (60 when it set none).
             const int fps = world.clock().targetFrameRate > 0 ? world.clock().targetFrameRate : 60;
@@ -374,7 +384,11 @@ int RunGame(const RunOptions& o) {
         }
     }
     int code = 0;
-    if (shotPending) {
+    if (const int signal = stop_signals::Received()) {
+        Log::Info("Stopped by signal {}", signal);
+        code = stop_signals::ExitCodeFor(signal);
+    }
+    if (shotPending && !stop_signals::Received()) {
         Log::Error("{}: the run ended before {:.2f} s, so no screenshot was taken", o.screenshot,
                    o.screenshotAt);
         code = 5;

@@ -8,12 +8,15 @@
 #include "game/core/core_types.h"
 #include "game/levels/levels_types.h"
 #include "game/persistence/persistence_types.h"
+#include "game/scripting/scripting_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
+#include "game/weapons/weapons_types.h"
 #include "platform/animation/animation_types.h"
 #include "platform/audio/audio_types.h"
 #include "platform/camera/camera_types.h"
 #include "platform/ik/ik_types.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/render_types.h"
@@ -27,6 +30,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterCombatTypes(r);
     RegisterGameCameraTypes(r);
     RegisterLevelTypes(r);
+    RegisterWeaponTypes(r);
     RegisterScriptingTypes(r);
     RegisterHudTypes(r);
     RegisterFrontEndTypes(r);
@@ -42,6 +46,7 @@ void RegisterAllTypes() {
     RegisterAnimationTypes(r);
     RegisterAudioTypes(r);
     RegisterPhysicsTypes(r);
+    RegisterNavTypes(r);
     RegisterCameraTypes(r);
     RegisterIkTypes(r);
     RegisterRenderTypes(r);

@@ -82,7 +82,7 @@ TEST_F(BrakkaContent, TheControllerHasEveryStateAndParameterTheGameNames) {
                 }
                 const std::string reaction = h.fields["hitData"].value("DamageAnimation", "");
                 EXPECT_GE(base.FindState(reaction), 0) << reaction;
-            } else {
+            } else if (h.type != "AnimatorRotateToTarget") {
                 const std::string flag = h.fields.value("BoolString", "");
                 EXPECT_TRUE(
                     std::any_of(c->parameters.begin(), c->parameters.end(),

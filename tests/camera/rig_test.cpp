@@ -227,6 +227,42 @@ TEST_F(Rigs, AnOrbitStopsInFrontOfWhatItCollidesWith) {
     }
 }
 
+// The fault a player met: backed against a tower, the pull-in brought the camera into the ape.
+TEST_F(Rigs, AnOrbitKeepsItsDistanceByRisingAndNeverEntersABody) {
+    world.AddSystem<PhysicsWorld>();
+    MakeBrain();
+    SceneObject& hero = world.CreateObject("Hero");
+    hero.layer = 6;
+    hero.AddComponent<BoxCollider>()->size = {2, 2, 2};  // the followed body, round its middle
+    auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
+    orbit->Follow = RefTo(hero);
+    orbit->MiddleRig = {0, 10};
+    orbit->m_XAxis.m_MaxSpeed = 0;
+    orbit->collideAgainst = 1 << 8;
+    SceneObject& wall = world.CreateObject("Wall");  // two metres behind, far higher than the hero
+    wall.layer = 8;
+    wall.transform().SetPosition({0, 0, -2.5f});
+    wall.AddComponent<BoxCollider>()->size = {20, 6, 1};
+
+    Step(2);  // no minimum: pulled in right against the hero
+    EXPECT_LT(glm::length(orbit->transform().position()), 2.0f);
+    orbit->minDistance = 5;
+    Step(2);  // tilted up until the view over the wall keeps five metres
+    const vec3 p = orbit->transform().position();
+    EXPECT_GE(glm::length(p), 5 - 1e-3f);
+    EXPECT_GT(p.y, 3.0f) << "over the wall's top";
+
+    // A body in the way (another character) pushes the camera off its surface.
+    orbit->minDistance = 0;
+    orbit->avoidBodies = 1 << 6;
+    orbit->bodyClearance = 0.3f;
+    wall.SetActive(false);
+    orbit->MiddleRig = {0, 0.5f};  // the rig's own ring lies inside the hero
+    Step(2);
+    const vec3 q = orbit->transform().position();
+    EXPECT_GE(std::abs(q.z), 1 + orbit->cameraRadius + orbit->bodyClearance - 1e-3f) << q.z;
+}
+
 TEST_F(Rigs, ImpulsesOffsetTheCameraAndDieAway) {
     CameraBrain& brain = MakeBrain();
     MakeRig("A", 10, {0, 0, 0});

@@ -17,6 +17,7 @@
 #include "game/combat/hit_box.h"
 #include "game/persistence/pref_keys.h"
 #include "game/ui/ui_manager.h"
+#include "game/weapons/ai_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/time.h"
@@ -176,6 +177,9 @@ TEST_F(Ape, WaterForcesWalkingAndHidesTheRunButtonUntilTheApeLeaves) {
 }
 
 TEST_F(Ape, OnePunchOnTheSparringEnemyRunsTheWholeRoad) {
+    // A standing target: a fighting one steers its own locomotion every frame, which sets its
+    // playback speed and so hides the hit pause this checks.
+    enemy().GetComponent<AIController>()->SetEnabled(false);
     NearEnemy(3.5f, 70);  // turned well away: the attack turns the ape first
     CharacterHealth& victim = enemyHealth();
     Animator& victimAnimator = *enemy().GetComponent<Animator>();

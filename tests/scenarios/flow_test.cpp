@@ -2,6 +2,8 @@
 // main menu, level selection, level 0 with its environment won for real, next, level 1.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "app/game_app.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
@@ -113,6 +115,28 @@ TEST(FlowBinary, PausingOnTheSplashQuitsAndElsewhereCommitsTheStore) {
                                     script, "--data-dir", data.path()});
     EXPECT_TRUE(gameplay.Contains("Run ended after 240 frames")) << gameplay.output;
     EXPECT_EQ(PreferenceStore(data / "prefs.sqlite3").GetInt("Activity"), 3);
+}
+
+// kill and Ctrl-C stop a headless run that was told to play for a day: at once, with the stores
+// closed and the shell's exit codes.
+TEST(FlowBinary, TermAndIntStopAHeadlessRunCleanly) {
+    struct Case {
+        int signal;
+        int exitCode;
+    };
+    for (Case c : {Case{SIGTERM, 0}, Case{SIGINT, 130}}) {
+        SCOPED_TRACE(c.signal);
+        TempDir data;
+        StoppedRun r = RunBrakkaAndSignal({"--headless", "--level", "3", "--autoplay", "--seconds",
+                                           "86400", "--data-dir", data.path()},
+                                          "Level3 Activity Start", c.signal);
+        ASSERT_GE(r.secondsToExit, 0) << r.output;
+        EXPECT_LT(r.secondsToExit, 1.0);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+        EXPECT_TRUE(r.Contains("Run ended after")) << r.output;
+        PreferenceStore stored(data / "prefs.sqlite3");
+        EXPECT_EQ(stored.GetInt("Activity"), 3);
+    }
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 extern char** environ;
 
-RunResult RunBrakka(const std::vector<std::string>& args) {
-    RunResult r;
+namespace {
+// Starts the binary with its output on a pipe; false (and a message in `r`) when it cannot.
+bool Start(const std::vector<std::string>& args, RunResult& r, pid_t& pid, int& out) {
     const char* bin = std::getenv("BRAKKA_BIN");
     std::string program = bin && *bin ? bin : "build/default/brakka";
     std::vector<std::string> all{program};
@@ -20,27 +23,71 @@ RunResult RunBrakka(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
 
     int fds[2];
-    if (pipe(fds) != 0) return r;
+    if (pipe(fds) != 0) {
+        r.output = "no pipe";
+        return false;
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
-    pid_t pid = 0;
+    pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
         r.output = "could not start " + program;
-        return r;
+        return false;
     }
+    out = fds[0];
+    return true;
+}
+
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+}  // namespace
+
+RunResult RunBrakka(const std::vector<std::string>& args) {
+    RunResult r;
+    pid_t pid = 0;
+    int out = -1;
+    if (!Start(args, r, pid, out)) return r;
     char buf[4096];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
+    while ((n = read(out, buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
+    close(out);
     int status = 0;
     waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.exitCode = ExitCode(status);
+    return r;
+}
+
+StoppedRun RunBrakkaAndSignal(const std::vector<std::string>& args, const std::string& waitFor,
+                              int signal) {
+    StoppedRun r;
+    pid_t pid = 0;
+    int out = -1;
+    if (!Start(args, r, pid, out)) return r;
+    using clock = std::chrono::steady_clock;
+    clock::time_point sent{};
+    bool signalled = false;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out, buf, sizeof buf)) > 0) {
+        r.output.append(buf, static_cast<size_t>(n));
+        if (!signalled && r.Contains(waitFor)) {
+            kill(pid, signal);
+            sent = clock::now();
+            signalled = true;
+        }
+    }
+    close(out);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (signalled) r.secondsToExit = std::chrono::duration<double>(clock::now() - sent).count();
+    r.exitCode = ExitCode(status);
     return r;
 }

@@ -12,3 +12,11 @@ struct RunResult {
 
 // `args` are passed as they are (no shell); the binary comes from $BRAKKA_BIN.
 RunResult RunBrakka(const std::vector<std::string>& args);
+
+// As RunBrakka, but once the output shows `waitFor` the process is sent `signal`;
+// `secondsToExit` is how long it took to end after that (negative when the line never came).
+struct StoppedRun : RunResult {
+    double secondsToExit = -1;
+};
+StoppedRun RunBrakkaAndSignal(const std::vector<std::string>& args, const std::string& waitFor,
+                              int signal);

@@ -30,6 +30,13 @@ TEST(Screenshot, AtATimeOfTheCityLevelWritesTheFrameAsAPng) {
     ASSERT_TRUE(ReadImage(shot, img, error)) << error;
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
+
+    // With no length given the run ends with its picture instead of playing on for ever.
+    const RunResult alone = RunBrakka({"--headless", "--level", "0", "--screenshot",
+                                       data / "alone.png", "--at", "1", "--data-dir", data.path()});
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    EXPECT_TRUE(fs::exists(data / "alone.png"));
+    EXPECT_TRUE(alone.Contains("Run ended after 60 frames")) << alone.output;
 }
 
 TEST(Screenshot, SeriesAndLateRequests) {

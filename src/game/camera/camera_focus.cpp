@@ -25,6 +25,12 @@ void CameraFocus::Start() {
     if (VirtualCamera* rig = VirtualCameraFocus.get()) rig->gameObject().SetActive(false);
 }
 
+void CameraFocus::FocusOn(Transform* target) {
+    if (VirtualCamera* rig = VirtualCameraFocus.get())
+        rig->LookAt = target ? Ref<Transform>(target, &target->gameObject()) : Ref<Transform>();
+    Focus();
+}
+
 void CameraFocus::Focus() {
     StartSequence(FocusShot());
 }

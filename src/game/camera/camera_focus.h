@@ -9,6 +9,7 @@
 #include "platform/reflect/scene_event.h"
 #include "platform/sequence/sequence.h"
 
+class Transform;
 class VirtualCamera;
 
 class CameraFocus : public Component {
@@ -37,6 +38,8 @@ class CameraFocus : public Component {
     void Start() override;
 
     void Focus();
+    // The shot aimed at `target` (a collapsing tower): the rig looks at it, then Focus().
+    void FocusOn(Transform* target);
     void FocusEnd();
 
   private:

@@ -42,6 +42,7 @@ void RegisterGameCameraTypes(Registry& r) {
         .Field("On_VirtualCameraFocus_Start", &CameraFocus::On_VirtualCameraFocus_Start)
         .Field("On_VirtualCameraFocus_End", &CameraFocus::On_VirtualCameraFocus_End)
         .Operation("Focus", &CameraFocus::Focus)
+        .Operation("FocusOn", &CameraFocus::FocusOn)
         .Operation("FocusEnd", &CameraFocus::FocusEnd)
         .Instance(&CameraFocus::InstanceComponent);
 

@@ -8,6 +8,7 @@
 #include "game/character/controller.h"
 #include "game/character/controller_input_manager.h"
 #include "game/character/grounder.h"
+#include "game/character/humanoid_types.h"
 #include "game/character/min_max.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input_types.h"
@@ -62,4 +63,5 @@ void RegisterCharacterTypes(Registry& r) {
     r.Component<Align>("Align")
         .Operation("AlignTransform", &Align::AlignTransform)
         .Operation("UnParent", &Align::UnParent);
+    RegisterHumanoidTypes(r);
 }

@@ -9,6 +9,7 @@
 
 class Activity;
 class Image;
+class Text;
 
 struct ActivityData {
     int LevelIndex = 0;  // the level number this activity plays
@@ -26,6 +27,7 @@ class ActivityManager : public Component {
     Ref<::Activity> currentActivity;
     Ref<Image> BuildingHealthImg;  // share of buildings left, lowered as they fall
     Ref<Image> BrakkaHealthImg;    // the giant ape's health
+    Ref<Text> TanksText;           // tanks left in the tank level
 
     void Awake() override;
 

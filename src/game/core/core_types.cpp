@@ -6,7 +6,6 @@
 #include "game/core/activity.h"
 #include "game/core/activity_manager.h"
 #include "game/core/game_manager.h"
-#include "game/scripting/event_triggers.h"
 #include "platform/animation/animator.h"
 #include "platform/reflect/registry.h"
 #include "platform/ui/widgets.h"
@@ -36,6 +35,7 @@ void RegisterCoreTypes(Registry& r) {
         .Field("Activity", &ActivityManager::Activity)
         .Field("BuildingHealthImg", &ActivityManager::BuildingHealthImg)
         .Field("BrakkaHealthImg", &ActivityManager::BrakkaHealthImg)
+        .Field("TanksText", &ActivityManager::TanksText)
         .Operation("Init", &ActivityManager::Init)
         .Operation("NextActivity", &ActivityManager::NextActivity)
         .Operation("CurrentActivityComplete", &ActivityManager::CurrentActivityComplete)
@@ -61,12 +61,4 @@ void RegisterCoreTypes(Registry& r) {
         .Operation("ActivityComplete",
                    static_cast<void (Activity::*)()>(&Activity::ActivityComplete))
         .Operation("ActivityFailed", &Activity::ActivityFailed);
-}
-
-void RegisterScriptingTypes(Registry& r) {
-    r.Component<EventTriggers>("EventTriggers")
-        .Field("OnCreateEvent", &EventTriggers::OnCreateEvent)
-        .Field("OnActivateEvent", &EventTriggers::OnActivateEvent)
-        .Field("OnFirstFrameEvent", &EventTriggers::OnFirstFrameEvent)
-        .Field("OnDeactivateEvents", &EventTriggers::OnDeactivateEvents);
 }

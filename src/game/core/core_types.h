@@ -1,6 +1,5 @@
-// Registers the game-core, scripting types.
+// Registers the game-core types.
 #pragma once
 
 class Registry;
 void RegisterCoreTypes(Registry& r);
-void RegisterScriptingTypes(Registry& r);

@@ -13,6 +13,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/nav/nav.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/widgets.h"
 
@@ -40,6 +41,8 @@ void building::Damage(const HitData& Data) {
 }
 
 void building::Collapse() {
+    // The rubble sinks out of the way: its footprint is walkable again.
+    if (auto* obstacle = GetComponent<NavMeshObstacle>()) obstacle->SetEnabled(false);
     if (AudioSource* a = AudioSources.get()) a->PlayOneShot(BuildingFaling);
     if (ParticleSystem* dust = DustPar.get()) {
         const vec3 p = transform().position();
@@ -58,6 +61,7 @@ void building::Collapse() {
     if (Image* img = activities ? activities->BuildingHealthImg.get() : nullptr)
         img->SetFillAmount(img->fillAmount - 0.1f);
     Log::Info("Building '{}' collapsed, {} left", gameObject().name, std::max(BuildingsHealth, 0));
+    OnCollapse.Invoke();
     if (BuildingsHealth <= 0) {
         BuildingsHealth = 10;
         Invoke("LevelComplete", 8);

@@ -30,6 +30,7 @@ class building : public Component, public IDamageAble {
     bool Recovering = false;
     Ref<ParticleSystem> DustPar;  // dust template, copied at the foot of a collapsing building
     SceneEvent LevelCompleteEvent;
+    SceneEvent OnCollapse;  // fired as the building starts to fall (a focus shot on it)
     Ref<ShaderEffect> m_Effect;
 
     void Start() override;

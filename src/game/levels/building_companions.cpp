@@ -5,6 +5,7 @@
 #include "game/core/game_manager.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 
@@ -44,6 +45,17 @@ void destroyCam::Start() {
 void MissionRelay::CurrentActivityComplete() {
     if (ActivityManager* m = ActivityManager::Instance()) m->CurrentActivityComplete();
 }
+void MissionRelay::CompleteLevel(int LevelIndex) {
+    ActivityManager* m = ActivityManager::Instance();
+    if (!m) return;
+    if (m->m_CurrentAcvitiyIndex != LevelIndex) {
+        Log::Info("The city is down; level {} is won by its own objective",
+                  m->m_CurrentAcvitiyIndex);
+        return;
+    }
+    m->CurrentActivityComplete();
+}
+
 void MissionRelay::NexActivityUnlock() {
     if (ActivityManager* m = ActivityManager::Instance()) m->NexActivityUnlock();
 }

@@ -48,6 +48,9 @@ class destroyCam : public Component {
 class MissionRelay : public Component {
   public:
     void CurrentActivityComplete();
+    // Completes the running mission only when it is level `LevelIndex`: the city's towers fall in
+    // every level, but only the city level is won by felling them.
+    void CompleteLevel(int LevelIndex);
     void NexActivityUnlock();
     void CurrentActivityFailed();
 };

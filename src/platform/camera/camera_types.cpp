@@ -72,7 +72,14 @@ void RegisterCameraTypes(Registry& r) {
         .Field("MiddleRig", &OrbitCamera::MiddleRig)
         .Field("BottomRig", &OrbitCamera::BottomRig)
         .Field("collideAgainst", &OrbitCamera::collideAgainst)
-        .Field("cameraRadius", &OrbitCamera::cameraRadius, NotNegative, "a distance of 0 or more");
+        .Field("cameraRadius", &OrbitCamera::cameraRadius, NotNegative, "a distance of 0 or more")
+        .Field("minDistance", &OrbitCamera::minDistance, NotNegative, "a distance of 0 or more")
+        .Field("avoidBodies", &OrbitCamera::avoidBodies)
+        .Field("bodyClearance", &OrbitCamera::bodyClearance, NotNegative, "a distance of 0 or more")
+        .Field("recenterHeading", &OrbitCamera::recenterHeading)
+        .Field("recenterWait", &OrbitCamera::recenterWait, NotNegative, "seconds, 0 or more")
+        .Field("recenterTime", &OrbitCamera::recenterTime, NotNegative, "seconds, 0 or more")
+        .Field("recenterHeldBy", &OrbitCamera::recenterHeldBy);
 
     r.Record<ImpulseDefinition>("ImpulseDefinition")
         .Field("amplitude", &ImpulseDefinition::amplitude)

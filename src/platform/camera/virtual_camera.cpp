@@ -107,14 +107,90 @@ OrbitRing OrbitCamera::RingAt(float y) const {
 void OrbitCamera::UpdateRig(float dt, bool snap) {
     m_XAxis.Update(dt);
     m_YAxis.Update(dt);
-    if (!Follow.get()) return;
+    const Transform* follow = Follow.get();
+    if (!follow) return;
+    bool held = std::abs(m_XAxis.m_InputAxisValue) > 1e-3f;
+    if (const TouchControls* in = TouchControls::Current())
+        for (const std::string& axis : recenterHeldBy)
+            held = held || std::abs(in->GetAxis(axis)) > 1e-3f;
+    headingIdle_ = held ? 0 : headingIdle_ + dt;
+    if (recenterHeading && headingIdle_ >= recenterWait) {
+        const vec3 f = follow->forward();
+        if (f.x * f.x + f.z * f.z > 1e-6f) {
+            const float goal = std::atan2(f.x, f.z) * math::kRad2Deg;
+            float gap = std::fmod(goal - m_XAxis.Value + 540.0f, 360.0f) - 180.0f;
+            const float k = snap || recenterTime <= 0 ? 1 : 1 - std::exp(-dt * 3 / recenterTime);
+            m_XAxis.Value += gap * k;
+            m_XAxis.Normalize();
+        }
+    }
     const vec3 center = FollowPoint(dt, snap);
     const OrbitRing ring = RingAt(m_YAxis.Value);
     const float h = m_XAxis.Value * math::kDeg2Rad;
     const vec3 heading{std::sin(h), 0, std::cos(h)};
     const Transform* look = LookAt.get();
     const vec3 aim = (look ? look->position() : center) + lookAtOffset;
-    Face(Unblocked(aim, center - heading * ring.m_Radius + math::kUp * ring.m_Height), aim);
+    const vec3 wanted = center - heading * ring.m_Radius + math::kUp * ring.m_Height;
+    Face(OutOfBodies(Placed(aim, wanted), aim), aim);
+}
+
+vec3 OrbitCamera::Placed(vec3 aim, vec3 wanted) const {
+    vec3 best = Unblocked(aim, wanted);
+    if (minDistance <= 0 || glm::length(best - aim) >= minDistance) return best;
+    const vec3 along = wanted - aim;
+    const float length = std::max(glm::length(along), minDistance);
+    vec3 flat{along.x, 0, along.z};
+    if (glm::length(flat) < 1e-4f) flat = -transform().forward();
+    flat.y = 0;
+    flat = glm::length(flat) < 1e-4f ? vec3{0, 0, -1} : glm::normalize(flat);
+    float pitch = std::atan2(along.y, glm::length(vec3{along.x, 0, along.z}));
+    // Up over the target in steps, as a player would crane to see past a wall behind the ape.
+    const float top = 85 * math::kDeg2Rad, step = 10 * math::kDeg2Rad;
+    while (pitch < top) {
+        pitch = std::min(top, pitch + step);
+        const vec3 dir = flat * std::cos(pitch) + math::kUp * std::sin(pitch);
+        const vec3 p = Unblocked(aim, aim + dir * length);
+        if (glm::length(p - aim) > glm::length(best - aim)) best = p;
+        if (glm::length(p - aim) >= minDistance) return p;
+    }
+    return best;
+}
+
+vec3 OrbitCamera::OutOfBodies(vec3 position, vec3 aim) const {
+    if (avoidBodies.value == 0) return position;
+    const float keep = cameraRadius + bodyClearance;
+    // A few rounds: pushing out of one body may bring the camera into another.
+    for (int round = 0; round < 4; ++round) {
+        Physics::OverlapSphere(position, keep, overlaps_, avoidBodies.value);
+        bool moved = false;
+        for (Collider* c : overlaps_) {
+            if (c->isTrigger) continue;
+            const vec3 near = Physics::ClosestPoint(*c, position);
+            vec3 away = position - near;
+            float gap = glm::length(away);
+            if (gap >= keep) continue;
+            if (gap < 1e-4f) {
+                // Inside: leave along the line from the body's middle, flattened, else back
+                // toward where the camera looks from.
+                away = position - c->transform().position();
+                away.y = 0;
+                if (glm::length(away) < 1e-4f) away = position - aim;
+                if (glm::length(away) < 1e-4f) away = -transform().forward();
+                away = glm::normalize(away);
+                // Walk out until the closest point is no longer the camera itself.
+                vec3 p = position;
+                for (int i = 0; i < 40 && glm::length(Physics::ClosestPoint(*c, p) - p) < 1e-4f;
+                     ++i)
+                    p += away * 0.25f;
+                position = p + away * keep;
+            } else {
+                position = near + away / gap * keep;
+            }
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return position;
 }
 
 vec3 OrbitCamera::Unblocked(vec3 aim, vec3 wanted) const {

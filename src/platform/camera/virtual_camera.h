@@ -11,6 +11,7 @@
 #include "platform/core/object.h"
 #include "platform/physics/layer_mask.h"
 
+class Collider;
 class Transform;
 
 // What the brain blends: the pose and lens of a view.
@@ -94,6 +95,24 @@ class OrbitCamera : public VirtualCamera {
     // target in front of the first hit. Empty: the orbit goes through everything.
     LayerMask collideAgainst;
     float cameraRadius = 0.3f;  // metres kept between the camera and what it collides with
+    // The pull-in stops this far from the aim point (metres); where a wall would bring the
+    // camera closer, it rises over the target instead, so it never ends up inside a giant.
+    // 0: the pull-in may go all the way.
+    float minDistance = 0;
+    // Bodies the camera never enters (characters): it is pushed out of their colliders to
+    // `bodyClearance` metres off their surface. The followed body is one of them when its layer
+    // is in the mask.
+    LayerMask avoidBodies;
+    float bodyClearance = 0.3f;
+    // Heading recentring: once the heading input has rested `recenterWait` seconds, the heading
+    // swings behind the Follow target's facing, closing most of the gap in `recenterTime`; so the
+    // camera looks where the ape looks (at the tower it punches) unless the player turns it.
+    // While any touch axis named in `recenterHeldBy` is pushed (the move stick), the heading
+    // stays: steering stays where the thumb points instead of circling after the camera.
+    bool recenterHeading = false;
+    float recenterWait = 1.5f;
+    float recenterTime = 1.0f;
+    std::vector<std::string> recenterHeldBy;
 
     void UpdateRig(float dt, bool snap) override;
     // Height and radius at a vertical value.
@@ -102,4 +121,12 @@ class OrbitCamera : public VirtualCamera {
   private:
     // `wanted`, or the nearest point toward `aim` that keeps clear of collideAgainst.
     vec3 Unblocked(vec3 aim, vec3 wanted) const;
+    // Unblocked, but never nearer `aim` than minDistance: a view that would be pulled in closer
+    // is tilted up step by step until one keeps the distance.
+    vec3 Placed(vec3 aim, vec3 wanted) const;
+    // `position` moved out of every body of avoidBodies it is in or too near.
+    vec3 OutOfBodies(vec3 position, vec3 aim) const;
+
+    mutable std::vector<Collider*> overlaps_;  // scratch, kept between frames
+    float headingIdle_ = 0;                    // seconds since the heading input last moved
 };

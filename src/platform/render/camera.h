@@ -18,4 +18,11 @@ class Camera : public Component {
     // View and projection for a left-handed, y-up, z-forward eye (the scene's own convention).
     mat4 ViewMatrix() const;
     mat4 ProjectionMatrix(float aspect) const;
+
+    // The ray from the eye through a screen point (pixels, origin top-left, y down) of a screen
+    // `screenSize` pixels large; `direction` is normalised.
+    void ScreenPointToRay(vec2 screen, vec2 screenSize, vec3& origin, vec3& direction) const;
+    // Where a world point lands on that screen (pixels, origin top-left, y down); false when it
+    // is behind the eye.
+    bool WorldToScreenPoint(vec3 world, vec2 screenSize, vec2& screen) const;
 };

@@ -47,6 +47,8 @@ void DrawCollider(const Collider& c, DebugLines& out) {
 }  // namespace
 
 void DebugOverlay::Gather(World& world) {
+    // Systems with shapes of their own (the navigation mesh).
+    if (const auto* d = world.GetSystem<IDebugDrawable>()) d->DrawDebug(layers, lines_);
     world.ForEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components()) {

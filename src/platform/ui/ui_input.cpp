@@ -140,6 +140,13 @@ SceneObject* UiInput::HitTest(vec2 screen) const {
     return nullptr;
 }
 
+SceneObject* UiInput::ReceiverAt(vec2 screen) const {
+    if (SceneObject* hit = HitTest(screen)) return ReceiverOf(hit);
+    World* w = world_ ? world_ : World::CurrentOrNull();
+    IScenePointer* scene = w ? w->GetSystem<IScenePointer>() : nullptr;
+    return scene ? ReceiverOf(scene->ObjectUnder(screen)) : nullptr;
+}
+
 void UiInput::SampleInput() {
     if (World* w = World::CurrentOrNull()) world_ = w;
     // Events that handlers queue while these run wait for the next input phase.
@@ -167,7 +174,7 @@ void UiInput::Down(vec2 p) {
     position_ = pressPosition_ = p;
     scrolling_ = false;
     SceneObject* hit = HitTest(p);
-    SceneObject* receiver = ReceiverOf(hit);
+    SceneObject* receiver = hit ? ReceiverOf(hit) : ReceiverAt(p);
     pressed_ = Ref<SceneObject>(receiver);
     ScrollRect* scroll = ScrollOf(hit);
     scroll_ = Ref<ScrollRect>(scroll);
@@ -213,7 +220,7 @@ void UiInput::EndPress(vec2 p, bool mayClick) {
     held_ = false;
     SceneObject* pressed = pressed_.get();
     const bool click = mayClick && !scrolling_ && pressed && pressed->activeInHierarchy() &&
-                       ReceiverOf(HitTest(p)) == pressed;
+                       ReceiverAt(p) == pressed;
     pressed_.reset();
     scroll_.reset();
     scrolling_ = false;

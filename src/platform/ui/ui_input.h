@@ -29,6 +29,16 @@ class IPointerHandler {
     virtual void OnPointerClick(vec2 /*screen*/) {}
 };
 
+// What lies behind every canvas: objects of the 3D scene. A press that hits no UI target at all
+// (UI in front always wins) asks the world's scene pointer (a system, see ScenePointer) for the
+// object under the pointer; that object, or its nearest parent with an enabled handler, takes the
+// press, drags, release and click like a UI object does.
+class IScenePointer {
+  public:
+    virtual ~IScenePointer() = default;
+    virtual SceneObject* ObjectUnder(vec2 screen) = 0;
+};
+
 class UiInput : public EngineSystem {
   public:
     // Bound to the world current when it is made (AddSystem on a fresh world); the input phase
@@ -58,6 +68,9 @@ class UiInput : public EngineSystem {
     // takes all touches (panels and above) answers with its own object wherever nothing of it was
     // hit.
     SceneObject* HitTest(vec2 screen) const;
+    // The object that would take a press at the point: the UI receiver of the topmost UI target,
+    // or, when no UI target is there, the receiver of the scene object under it.
+    SceneObject* ReceiverAt(vec2 screen) const;
 
     // Screen pixels the pointer travels before a press on a ScrollRect becomes a scroll (which
     // cancels the click).

@@ -1,0 +1,81 @@
+// Pooled copies of shells and effects.
+#include "game/levels/shell_pool.h"
+
+#include <algorithm>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+
+void PooledObject::ReleaseAfter(float delay) {
+    releaseAt_ = std::min(releaseAt_, static_cast<double>(Time::time()) + std::max(delay, 0.0f));
+}
+
+void PooledObject::Update() {
+    if (releaseAt_ == kNever || Time::time() < releaseAt_) return;
+    releaseAt_ = kNever;
+    if (pool_)
+        pool_->Return(gameObject());
+    else
+        world().Destroy(gameObject());
+}
+
+ObjectPool::~ObjectPool() {
+    // Copies outliving their pool (a world torn down in any order) destroy themselves instead.
+    for (const Ref<SceneObject>& r : all_)
+        if (SceneObject* o = r.get())
+            if (auto* p = o->GetComponent<PooledObject>()) p->pool_ = nullptr;
+}
+
+SceneObject* ObjectPool::Spawn(SceneObject& original, vec3 position, quat rotation) {
+    if (original_.get() != &original) {
+        // A pool serves one template; a new one starts over.
+        Clear();
+        original_ = Ref<SceneObject>(&original, &original);
+        all_.reserve(8);
+        idle_.reserve(8);
+    }
+    SceneObject* copy = nullptr;
+    while (!copy && !idle_.empty()) {
+        copy = idle_.back().get();
+        idle_.pop_back();
+    }
+    if (copy) {
+        copy->transform().SetPositionAndRotation(position, rotation);
+    } else {
+        copy = original.world().Instantiate(original, position, rotation);
+        if (!copy) return nullptr;
+        auto* marker = copy->AddComponent<PooledObject>();
+        marker->pool_ = this;
+        all_.emplace_back(copy, copy);
+    }
+    if (auto* body = copy->GetComponent<Rigidbody>()) {
+        body->SetVelocity(vec3{0});
+        body->SetAngularVelocity(vec3{0});
+    }
+    copy->SetActive(true);
+    return copy;
+}
+
+void ObjectPool::Return(SceneObject& copy) {
+    copy.SetActive(false);
+    idle_.emplace_back(&copy, &copy);
+}
+
+void ObjectPool::Clear() {
+    for (const Ref<SceneObject>& r : all_)
+        if (SceneObject* o = r.get()) {
+            if (auto* p = o->GetComponent<PooledObject>()) p->pool_ = nullptr;
+            o->world().Destroy(*o);
+        }
+    all_.clear();
+    idle_.clear();
+}
+
+void Despawn(SceneObject& copy, float delay) {
+    if (auto* p = copy.GetComponent<PooledObject>())
+        p->ReleaseAfter(delay);
+    else
+        copy.world().Destroy(copy, delay);
+}

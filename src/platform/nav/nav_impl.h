@@ -1,0 +1,75 @@
+// The Recast/Detour side of the navigation system, shared by this folder's .cpp files only.
+#pragma once
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/nav/nav.h"
+
+// The input triangles of a bake, in world space, with the triangles of each tile listed (a
+// triangle that spans several tiles is in each of their lists).
+struct NavGeometry {
+    std::vector<float> verts;  // x, y, z per vertex
+    std::vector<int> tris;     // three vertex indices per triangle
+    vec3 min{0}, max{0};
+    int tilesX = 0, tilesZ = 0;
+    float tileWorld = 0;  // metres along a tile's side
+    std::vector<std::vector<int>> tileTris;
+    std::vector<int>& TrisOf(int tx, int tz) {
+        return tileTris[static_cast<size_t>(tz * tilesX + tx)];
+    }
+    const std::vector<int>& TrisOf(int tx, int tz) const {
+        return tileTris[static_cast<size_t>(tz * tilesX + tx)];
+    }
+};
+
+struct NavBox {
+    vec3 min, max;
+};
+
+// One built tile: Detour's data (dtAlloc'ed; null when the tile has nothing walkable).
+struct NavTileData {
+    int tx = 0, tz = 0;
+    unsigned char* data = nullptr;
+    int size = 0;
+    double milliseconds = 0;
+};
+
+// Builds one tile from the geometry and the obstacle boxes; safe on any thread (reads only).
+NavTileData BuildNavTile(const NavGeometry& g, const std::vector<NavBox>& obstacles,
+                         const NavMeshBuildSettings& s, int tx, int tz);
+// The cell size a bake uses (a third of the radius when the settings leave it 0).
+float EffectiveCellSize(const NavMeshBuildSettings& s);
+
+struct NavMesh::Impl {
+    std::shared_ptr<const NavGeometry> geometry;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    dtQueryFilter filter;
+    std::vector<NavMeshAgent*> agents;
+    std::vector<Ref<NavMeshObstacle>> obstacles;  // enabled ones
+    std::vector<std::pair<int, int>> pending;     // tiles to rebuild, oldest first
+    std::future<NavTileData> job;
+    bool jobRunning = false;
+    int jobFrames = 0;  // frames since the running job started
+    // A tile goes in this many frames after its build started, whether it finished early or not:
+    // a run plays the same for a seed however fast the worker is (a build takes a few ms, two
+    // frames are 33 ms).
+    static constexpr int kJobFrames = 2;
+
+    ~Impl() { Release(); }
+    void Release();
+    void Swap(NavTileData& t);
+    std::vector<NavBox> ObstacleBoxes() const;
+    void StartNextJob(const NavMeshBuildSettings& s);
+    dtPolyRef Nearest(vec3 p, const float* halfExtents, vec3* out) const;
+};
