@@ -6,6 +6,7 @@
 #include "app/game_app.h"
 #include "game/persistence/pref_keys.h"
 #include "platform/ads/ads.h"
+#include "platform/core/debug_menu.h"
 #include "platform/core/time.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/ui.h"
@@ -75,6 +76,52 @@ TEST_F(AdsScenario, WithTheAdsRemovedTheNextLevelComesWithoutAnInterstitial) {
     ASSERT_TRUE(PlayUntil("Level1 Activity Start", 20));
     EXPECT_EQ(AdsShown(), 0u);
     EXPECT_FALSE(ads::AdSystem::Current()->fullScreenOpen());
+}
+
+// The menu's links and the level selection's video button, pressed as a player presses them.
+TEST_F(AdsScenario, RateMorePrivacyOpenTheirAddressesAndTheVideoButtonShowsAnAd) {
+    std::vector<std::string> opened;
+    world.application().urlOpener = [&](const std::string& url) { opened.push_back(url); };
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("MainMenu", LoadSceneMode::Single));
+    StepSeconds(6);  // the rating prompt comes and is answered "Later" by a headless run
+    auto press = [&](const std::string& path) {
+        SceneObject* o = world.Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        vec2 at;
+        ASSERT_TRUE(ScreenCenterOf(*o, at));
+        UiInput::Current()->PointerDown(at);
+        Step();
+        UiInput::Current()->PointerUp(at);
+        Step();
+    };
+    press("MenuCanvas/Tutorial/CloseButton");  // the first visit's hint covers the menu
+    press("MenuCanvas/RateButton");
+    press("MenuCanvas/MoreButton");
+    press("MenuCanvas/PrivacyButton");
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "https://play.google.com/store/apps/details?id=com.quillmoor.brakka",
+                          "https://play.google.com/store/apps/developer?id=Quillmoor",
+                          "https://quillmoor.example/privacy"}));
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("LevelSelection", LoadSceneMode::Single));
+    StepSeconds(2);
+    press("LevelCanvas/VideoButton");
+    EXPECT_EQ(AdsShown(), 1u);
+    EXPECT_TRUE(ads::AdSystem::Current()->fullScreenOpen());
+}
+
+// The ad test panel is a section of the debug overlay, not a part of any menu.
+TEST_F(AdsScenario, TheAdTestPanelLivesInTheDebugOverlay) {
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("MainMenu", LoadSceneMode::Single));
+    StepSeconds(2);
+    const DebugSection* panel = nullptr;
+    for (const DebugSection& s : DebugMenu::sections())
+        if (s.title == "Ad test panel") panel = &s;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->lines, std::vector<std::string>{"Build: Android"});
+    ASSERT_EQ(panel->choices.size(), 5u);
+    EXPECT_EQ(panel->choices[0].options.size(), 7u);
+    DebugMenu::Choose(panel->id, 3, 1);  // the manager: ShowAds
+    EXPECT_EQ(AdsShown(), 1u);
 }
 
 }  // namespace
