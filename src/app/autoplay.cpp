@@ -140,6 +140,8 @@ void AutoplayBot::SampleInput() {
             return PlayJets(t);
         case 3:
             return PlayShips(t);
+        case 4:
+            return PlayMonster(t);
         case 5:
             return PlayStory(t);
         default:

@@ -1,10 +1,10 @@
 // The autoplay bot: plays the current level through the touch-controls layer, as a thumb would.
 // In the city it walks to the nearest standing building, faces it, punches until it falls, and
 // goes on to the next one; in the battle levels it goes for the tanks, jumps at the jets and wades
-// out to the warships; in the story level it walks to the quay, talks and follows the quay to its
-// end. In any level it reads a conversation through by tapping the dialogue box's next. It writes
-// into the layer before the layer samples, so the game reads its input in the same frame exactly as
-// it reads a player's.
+// out to the warships; in the monster level it fights the lizard monster; in the story level it
+// walks to the quay, talks and follows the quay to its end. In any level it reads a conversation
+// through by tapping the dialogue box's next. It writes into the layer before the layer samples,
+// so the game reads its input in the same frame exactly as it reads a player's.
 #pragma once
 
 #include <string>
@@ -47,7 +47,8 @@ class AutoplayBot : public EngineSystem {
     void PlayTanks(Turn& t);
     void PlayJets(Turn& t);
     void PlayShips(Turn& t);
-    void PlayStory(Turn& t);  // autoplay_story.cpp
+    void PlayMonster(Turn& t);  // autoplay_monster.cpp
+    void PlayStory(Turn& t);    // autoplay_story.cpp
 
     building* PickTarget(vec3 from);
     // The nearest point of the object's solid colliders (its own position without any).

@@ -7,7 +7,9 @@
 #include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
 #include "game/levels/levels_types.h"
+#include "game/levels/vorgath_fire.h"
 #include "game/persistence/persistence_types.h"
+#include "game/scripting/path_types.h"
 #include "game/scripting/scripting_types.h"
 #include "game/ui/front_end_types.h"
 #include "game/ui/hud_types.h"
@@ -30,8 +32,10 @@ void RegisterGameTypes(Registry& r) {
     RegisterCombatTypes(r);
     RegisterGameCameraTypes(r);
     RegisterLevelTypes(r);
+    RegisterVorgathFireTypes(r);
     RegisterWeaponTypes(r);
     RegisterScriptingTypes(r);
+    RegisterPathTypes(r);
     RegisterHudTypes(r);
     RegisterFrontEndTypes(r);
     RegisterAdsTypes(r);

@@ -2,6 +2,7 @@
 // an open panel takes every touch behind it, and the pause button is inert under a mission panel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/ui.h"
 #include "play_fixture.h"
+#include "run_binary.h"
 
 namespace {
 
@@ -102,6 +104,36 @@ TEST_F(ShippedUi, ThePausePanelTakesTheTouchesOfTheControlsUnderIt) {
     EXPECT_EQ(top->path().rfind("HUD/PausePanel", 0), 0u) << top->path();
     Touch("HUD/PausePanel/ResumeButton");
     EXPECT_FALSE(ui.PausePanel->activeInHierarchy());
+}
+
+TEST_F(ShippedUi, TheObjectiveBannerClosesByItselfAndReopensFromTheHelpButton) {
+    ASSERT_TRUE(Play(0));
+    SceneObject* banner = world.Find("HUD/HintPanel");
+    ASSERT_NE(banner, nullptr);
+    auto shown = [&] { return banner->transform().localScale().x > 0.5f; };
+    StepSeconds(6);  // the level's own objective opened at its start
+    EXPECT_FALSE(shown()) << "the objective is still up";
+    Touch("TimelineCanvas/HintButton");
+    StepSeconds(0.5f);
+    EXPECT_TRUE(shown());
+    StepSeconds(5.5f);
+    EXPECT_FALSE(shown()) << "still up 6 s after it opened";
+}
+
+// A picture gone from the content is caught before the game runs, named with every file that
+// refers to it.
+TEST(ShippedContent, ValidateNamesTheSceneThatRefersToAMissingPicture) {
+    TempDir copy;
+    namespace fs = std::filesystem;
+    fs::copy("content", copy / "content", fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(copy / "content/ui/loading_city.png"));
+    const RunResult r = RunBrakka({"validate", copy / "content"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(r.Contains("content/scenes/main_menu.json: ")) << r.output;
+    EXPECT_TRUE(r.Contains("LoadingBgs/0: no picture content/ui/loading_city.png")) << r.output;
+    EXPECT_TRUE(r.Contains("content/scenes/level_selection.json: ")) << r.output;
+    const RunResult shipped = RunBrakka({"validate"});
+    EXPECT_EQ(shipped.exitCode, 0) << shipped.output;
 }
 
 }  // namespace

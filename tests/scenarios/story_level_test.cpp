@@ -8,6 +8,7 @@
 #include "game/character/controller_input_manager.h"
 #include "game/character/humanoid_behavior.h"
 #include "game/scripting/dialogue.h"
+#include "game/scripting/trigger_events.h"
 #include "game/ui/ui_manager.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/time.h"
@@ -73,6 +74,10 @@ TEST_F(StoryBot, TalksToTheHarbourmasterAndReachesTheLighthouse) {
 TEST_F(Story, TheTalkNeedsTheActionButtonAndDawdlingAfterItLosesToTheTide) {
     ASSERT_TRUE(StartLevel(5));
     EXPECT_FALSE(Shown("HUD/ActionButton"));
+    // The lighthouse before the talk only says where to go.
+    PlacePlayer({-118, 0, 120}, 0);
+    EXPECT_EQ(world.Find("HUD/HintPanel/HintText")->GetComponent<Text>()->text,
+              "The harbourmaster has something to tell you first");
     PlacePlayer({60, 0, 110}, 0);  // into the talk spot before the harbourmaster
     ASSERT_TRUE(Shown("HUD/ActionButton"));
     TapUi("HUD/ActionButton");
@@ -86,7 +91,9 @@ TEST_F(Story, TheTalkNeedsTheActionButtonAndDawdlingAfterItLosesToTheTide) {
     }
     EXPECT_FALSE(talk.isDialoging);
     EXPECT_TRUE(player().GetComponent<ControllerInputManager>()->CanControl);
-    EXPECT_TRUE(Shown("Level5/Goal"));
+    EXPECT_NE(Find("Level5/Goal")->GetComponent<TriggerEvents>()->OnEnterConditionalEvents.get(),
+              nullptr)
+        << "the talk plugs the lighthouse's completion in";
     StepSeconds(30);
     EXPECT_TRUE(Shown("HUD/Countdown"));
     EXPECT_FALSE(log.Contains("Level5 Activity Failed"));

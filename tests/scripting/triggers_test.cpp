@@ -188,6 +188,38 @@ TEST_F(Scripting, AnAnimationEventFiresTheFirstRecordOfItsNameOnly) {
     EXPECT_EQ(TakeSaid(), (Lines{"first", "point"}));
 }
 
+TEST_F(Scripting, ARaftCarriesWhatBoardsItAndLookersTurnOnceTowardWhatEnters) {
+    Load(R"({ "id": "Raft", "position": [20, 0, 0], "components": [
+          { "type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true },
+          { "type": "MakeChildEvent", "OnVolumeEnterEvent": [ )" +
+         SayCall("aboard") + R"( ],
+            "OnVolumeExitEvent": [ )" +
+         SayCall("ashore") + R"( ] } ] },
+        { "id": "Watch", "components": [
+          { "type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true },
+          { "type": "LookAtTrigger", "Looker": [ "#Guard" ], "OnVolumeEnterEvent": [ )" +
+         SayCall("seen") + R"( ] } ] },
+        { "id": "Guard", "position": [5, 0, 5] },
+        )" +
+         Mover("A", "Player"));
+    Step();
+    SceneObject& a = Named("A");
+    MoveTo("A", {20.5f, 0, 0});
+    EXPECT_EQ(a.transform().parent(), &Named("Raft").transform());
+    EXPECT_NEAR(glm::distance(a.transform().position(), vec3(20.5f, 0, 0)), 0, 1e-4f);
+    MoveTo("Raft/A", {-10, 0, 0});
+    EXPECT_EQ(a.transform().parent(), nullptr);
+    EXPECT_NEAR(glm::distance(a.transform().position(), vec3(-10, 0, 0)), 0, 1e-4f);
+    EXPECT_EQ(TakeSaid(), (Lines{"aboard", "ashore"}));
+
+    // The guard turns to face the way from the watch volume to the player, heading only.
+    MoveTo("A", {0.9f, 0.5f, 0});
+    EXPECT_EQ(TakeSaid(), Lines{"seen"});
+    const vec3 facing = Named("Guard").transform().forward();
+    EXPECT_NEAR(facing.x, 1, 1e-3f);
+    EXPECT_NEAR(facing.y, 0, 1e-3f);
+}
+
 TEST_F(Scripting, AVolumeWithoutAColliderSaysSoOnce) {
     Load(R"({ "id": "Nothing", "components": [ { "type": "TriggerEvents" } ] })");
     Step(3);

@@ -125,6 +125,11 @@ void StateIK::Reset() {
 
 void LookAtIKHandler::Start() {
     ik_ = Ref<LookAtIK>(GetComponent<LookAtIK>());
+    // A look-at given no target of its own looks at the camera it turns toward.
+    if (LookAtIK* ik = ik_.get(); ik && !ik->target) {
+        Camera* cam = camera.get() ? camera.get() : Camera::main();
+        if (cam) ik->target = Ref<Transform>(&cam->transform(), &cam->gameObject());
+    }
     if (Animator* p = PlayerAnimator()) {
         Rigidbody* rb = p->GetComponent<Rigidbody>();
         if (!rb) rb = p->GetComponentInParent<Rigidbody>();

@@ -72,7 +72,8 @@ class StateIK : public Component {
 };
 
 // Fades the head look-at in while the player stands with the camera well away from its facing
-// (looking round at the camera), and out while it moves or the camera is in front.
+// (looking round at the camera), and out while it moves or the camera is in front. A look-at
+// without a target of its own is given the camera.
 class LookAtIKHandler : public Component, public IUpdateOptimizer {
   public:
     Ref<Camera> camera;

@@ -9,6 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -81,11 +82,45 @@ void CharacterPrefCheck::Awake() {
 // ---------------------------------------------------------------------------------------------
 // ClothesManager
 
+void ClothesManager::Awake() {
+    if (Pref.empty()) return;
+    const int stored = GetPref(Pref.c_str());
+    if (stored >= 0 && stored < static_cast<int>(Outfits.size())) ChangeClothes(stored);
+}
+
 void ClothesManager::ChangeClothes(int outfitindex) {
     for (auto& outfit : Outfits)
         for (auto& piece : outfit.Clothes) SetActive(piece, false);
     if (outfitindex < 0 || outfitindex >= static_cast<int>(Outfits.size())) return;
+    worn_ = outfitindex;
+    if (!Pref.empty()) SetPref(Pref.c_str(), outfitindex);
     for (auto& piece : Outfits[static_cast<size_t>(outfitindex)].Clothes) SetActive(piece, true);
+}
+
+void ClothesManager::NextOutfit() {
+    if (!Outfits.empty()) ChangeClothes((worn_ + 1) % static_cast<int>(Outfits.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// CharacterSkin
+
+void CharacterSkin::Awake() {
+    const int index = Character >= 0 ? Character : GetPref(PrefKeys::kCharacter);
+    if (index < 0 || index >= static_cast<int>(Skins.size()) || !BaseMaterial) return;
+    const MaterialRef skin = Skins[static_cast<size_t>(index)];
+    if (!skin || skin == BaseMaterial) return;
+    std::vector<Renderer*> renderers;
+    gameObject().GetComponentsInChildren<Renderer>(renderers, true);
+    for (Renderer* r : renderers) {
+        std::vector<MaterialRef> list = r->sharedMaterials;
+        bool changed = false;
+        for (MaterialRef& m : list)
+            if (m == BaseMaterial) {
+                m = skin;
+                changed = true;
+            }
+        if (changed) r->SetSharedMaterials(std::move(list));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

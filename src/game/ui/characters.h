@@ -7,6 +7,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/reflect/scene_event.h"
+#include "platform/render/material.h"
 
 class BoxCollider;
 class ClickEvents;
@@ -54,9 +55,29 @@ struct Outfit {
 class ClothesManager : public Component {
   public:
     std::vector<Outfit> Outfits;
+    // With a key, the choice is remembered there and the same outfit is worn wherever this
+    // model appears (the menu's view, the ape in play); empty: the scene data's outfit stays.
+    std::string Pref;
 
+    void Awake() override;
     // Hides every outfit, then shows outfit `outfitindex` (none when it is out of range).
     void ChangeClothes(int outfitindex);
+    // The outfit after the one worn, round to the first.
+    void NextOutfit();
+
+  private:
+    int worn_ = 0;
+};
+
+// Dresses a model as the chosen character: every renderer below that draws `BaseMaterial` draws
+// the chosen character's own material instead (Nerith's pale fur on the ape's frame).
+class CharacterSkin : public Component {
+  public:
+    MaterialRef BaseMaterial;
+    std::vector<MaterialRef> Skins;  // per character index; an empty entry keeps the base
+    int Character = -1;              // which one; -1: the stored "Character"
+
+    void Awake() override;
 };
 
 // Fires IfFirstTime only the first time Check runs, remembered under the key Pref.

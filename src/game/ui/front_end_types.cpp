@@ -9,6 +9,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/render_codec.h"
 #include "platform/ui/ui.h"
 
 void RegisterFrontEndTypes(Registry& r) {
@@ -75,7 +76,13 @@ void RegisterFrontEndTypes(Registry& r) {
     r.Record<Outfit>("Outfit").Field("Clothes", &Outfit::Clothes);
     r.Component<ClothesManager>("ClothesManager")
         .Field("Outfits", &ClothesManager::Outfits)
-        .Operation("ChangeClothes", &ClothesManager::ChangeClothes);
+        .Field("Pref", &ClothesManager::Pref)
+        .Operation("ChangeClothes", &ClothesManager::ChangeClothes)
+        .Operation("NextOutfit", &ClothesManager::NextOutfit);
+    r.Component<CharacterSkin>("CharacterSkin")
+        .Field("BaseMaterial", &CharacterSkin::BaseMaterial)
+        .Field("Skins", &CharacterSkin::Skins)
+        .Field("Character", &CharacterSkin::Character);
 
     r.Component<TutorialPrefCheck>("TutorialPrefCheck")
         .Field("Pref", &TutorialPrefCheck::Pref)

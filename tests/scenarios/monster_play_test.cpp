@@ -1,0 +1,94 @@
+// The lizard monster level played in process on the shipped content: a ribbon leads to the
+// monster, the bot fights it down and wins once, and with no input the monster hunts the ape,
+// breathes its fire at it and beats it, which fails the mission (once) and sends it home.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/autoplay.h"
+#include "game/combat/character_health.h"
+#include "game/levels/vorgath_fire.h"
+#include "game/scripting/path_manager.h"
+#include "game/ui/ui_manager.h"
+#include "game/weapons/ai_controller.h"
+#include "platform/animation/animator.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/render/line_renderer.h"
+#include "play_fixture.h"
+
+namespace {
+
+class Monster : public PlayWorld {
+  protected:
+    void SetUp() override {
+        Time::SetTimeScale(1);
+        ASSERT_TRUE(StartLevel(4));
+        lizard = world.Find("Level4/Monster/Lizard");
+        ASSERT_TRUE(lizard) << "the monster comes out when the level starts";
+    }
+    bool PlayUntilLogged(const std::string& line, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            Step();
+            if (log.Contains(line)) return true;
+        }
+        return false;
+    }
+    UIManager& ui() { return *UIManager::Instance(); }
+    SceneObject* lizard = nullptr;
+};
+
+class MonsterBot : public Monster {
+  protected:
+    MonsterBot() { world.AddSystem<AutoplayBot>(world); }
+};
+
+TEST_F(MonsterBot, ARibbonLeadsToTheMonsterAndTheBotFightsItDown) {
+    PathManager* guide = PathManager::Instance();
+    ASSERT_TRUE(guide && guide->pathLine);
+    LineRenderer& ribbon = *guide->pathLine;
+    ASSERT_GE(ribbon.positionCount(), 2);
+    EXPECT_LT(glm::length(ribbon.GetPosition(0) - player().transform().position()), 3.0f);
+    EXPECT_LT(glm::length(ribbon.GetPosition(ribbon.positionCount() - 1) -
+                          lizard->transform().position()),
+              8.0f)
+        << "the ribbon ends at the monster";
+
+    ASSERT_TRUE(PlayUntilLogged("Level4 Activity Completed", 90)) << "the bot did not win";
+    EXPECT_LE(lizard->GetComponent<CharacterHealth>()->currentHealth, 0);
+    EXPECT_TRUE(lizard->GetComponent<Animator>()->GetBool("isdead"));
+    StepSeconds(3);
+    EXPECT_EQ(log.Count("Level4 Activity Completed"), 1u) << "one win, one reward";
+    EXPECT_FALSE(log.Contains("Level4 Activity Failed"));
+    EXPECT_TRUE(ui().MissionCompletePanel->activeInHierarchy());
+}
+
+TEST_F(Monster, WithNoInputTheMonsterHuntsBreathesFireAndBeatsTheApe) {
+    LineRenderer& beam = *lizard->GetComponent<VorgathFire>()->Line;
+    CharacterHealth& ape = *player().GetComponent<CharacterHealth>();
+    const vec3 start = lizard->transform().position();
+    bool breathed = false, hurt = false;
+    for (int i = 0; i < 90 * 60 && !log.Contains("Level4 Activity Failed"); ++i) {
+        Step();
+        if (beam.gameObject().activeSelf()) {
+            // From the mouth to the ape.
+            const vec3 end = beam.GetPosition(1), ape3 = player().transform().position();
+            breathed |= glm::length(vec2(end.x - ape3.x, end.z - ape3.z)) < 2.0f;
+        }
+        hurt |= ape.currentHealth < 100;
+    }
+    ASSERT_TRUE(log.Contains("Level4 Activity Failed")) << "the ape survived";
+    EXPECT_TRUE(hurt);
+    EXPECT_TRUE(breathed) << "the beam reached the ape";
+    EXPECT_GT(glm::length(start - lizard->transform().position()), 20.0f) << "it came for the ape";
+    StepSeconds(3);
+    EXPECT_TRUE(ui().MissionFailedPanel->activeInHierarchy());
+    // Its work done, the monster goes home and the mission fails only once.
+    AIController& ai = *lizard->GetComponent<AIController>();
+    EXPECT_FALSE(ai.TargetisPlayer());
+    StepSeconds(10);
+    EXPECT_EQ(log.Count("Level4 Activity Failed"), 1u);
+    EXPECT_FALSE(log.Contains("Level4 Activity Completed"));
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// brakka_paint: paints every picture of the game and writes it as PNG into the content folder
+// (content/ by default): the UI's rounded shapes and icons, the loading-screen backgrounds, the
+// level cards and the textures of towers and streets. Deterministic: the same build writes the
+// same pictures every run.
+//
+//   brakka_paint [--out DIR]
+//
+// UI shapes are white with an alpha edge so an Image's colour tints them; icons are white too.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/render/bitmap.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// xorshift64*: the same noise on every standard library.
+class Rng {
+  public:
+    explicit Rng(uint64_t seed) : s_(seed ? seed : 1) {}
+    float Uniform() {
+        s_ ^= s_ >> 12;
+        s_ ^= s_ << 25;
+        s_ ^= s_ >> 27;
+        return static_cast<float>((s_ * 2685821657736338717ULL) >> 40) / 16777216.0f;
+    }
+
+  private:
+    uint64_t s_;
+};
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba Mix(Rgba x, Rgba y, float t) {
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
+            x.a + (y.a - x.a) * t};
+}
+
+class Canvas {
+  public:
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w * h), Rgba{0, 0, 0, 0}) {}
+    int w() const { return w_; }
+    int h() const { return h_; }
+    Rgba& at(int x, int y) { return px_[static_cast<size_t>(y * w_ + x)]; }
+    // Paints `c` over every pixel with coverage `cover(x, y)` (0..1), alpha blended.
+    void Fill(Rgba c, const std::function<float(float, float)>& cover) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const float k = std::clamp(cover(x + 0.5f, y + 0.5f), 0.0f, 1.0f) * c.a;
+                if (k <= 0) continue;
+                Rgba& d = at(x, y);
+                const float a = k + d.a * (1 - k);
+                if (a <= 0) continue;
+                d = {(c.r * k + d.r * d.a * (1 - k)) / a, (c.g * k + d.g * d.a * (1 - k)) / a,
+                     (c.b * k + d.b * d.a * (1 - k)) / a, a};
+            }
+    }
+    bool Save(const std::string& path) const {
+        Bitmap b;
+        b.width = w_;
+        b.height = h_;
+        b.rgba.resize(static_cast<size_t>(w_ * h_ * 4));
+        for (size_t i = 0; i < px_.size(); ++i) {
+            const Rgba& p = px_[i];
+            const float v[4] = {p.r, p.g, p.b, p.a};
+            for (int k = 0; k < 4; ++k)
+                b.rgba[i * 4 + static_cast<size_t>(k)] =
+                    static_cast<uint8_t>(std::lround(std::clamp(v[k], 0.0f, 1.0f) * 255));
+        }
+        std::string error;
+        if (!WritePng(b, path, error)) {
+            std::fprintf(stderr, "brakka_paint: %s\n", error.c_str());
+            return false;
+        }
+        std::printf("brakka_paint: %s\n", path.c_str());
+        return true;
+    }
+
+  private:
+    int w_, h_;
+    std::vector<Rgba> px_;
+};
+
+// Signed distance to a rounded rectangle centred at (cx, cy).
+float RoundRect(float x, float y, float cx, float cy, float hw, float hh, float r) {
+    const float qx = std::abs(x - cx) - hw + r, qy = std::abs(y - cy) - hh + r;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
+           r;
+}
+// Coverage from a signed distance, one pixel of anti-aliasing.
+float Cover(float d) {
+    return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+float Segment(float x, float y, float ax, float ay, float bx, float by) {
+    const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+    const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - dx * t, py - dy * t);
+}
+
+const Rgba kWhite{1, 1, 1, 1};
+
+// A rounded button face: white, a lighter top half so it reads as raised.
+bool Button(const std::string& out) {
+    Canvas c(256, 96);
+    c.Fill({0.72f, 0.72f, 0.72f, 1},
+           [](float x, float y) { return Cover(RoundRect(x, y, 128, 48, 126, 46, 30)); });
+    c.Fill(kWhite, [](float x, float y) { return Cover(RoundRect(x, y, 128, 44, 122, 40, 26)); });
+    return c.Save(out + "/ui/button.png");
+}
+
+bool Panel(const std::string& out) {
+    Canvas c(256, 256);
+    c.Fill({1, 1, 1, 0.96f},
+           [](float x, float y) { return Cover(RoundRect(x, y, 128, 128, 126, 126, 36)); });
+    c.Fill({0.82f, 0.82f, 0.82f, 1}, [](float x, float y) {
+        return Cover(RoundRect(x, y, 128, 128, 126, 126, 36)) *
+               (1 - Cover(RoundRect(x, y, 128, 128, 120, 120, 31)));
+    });
+    return c.Save(out + "/ui/panel.png");
+}
+
+// A disc with a soft rim: the stick's base and knob.
+bool Round(const std::string& out) {
+    Canvas c(256, 256);
+    c.Fill({1, 1, 1, 0.55f},
+           [](float x, float y) { return Cover(std::hypot(x - 128, y - 128) - 126); });
+    c.Fill(kWhite, [](float x, float y) {
+        const float d = std::hypot(x - 128, y - 128);
+        return Cover(d - 126) * (1 - Cover(d - 116));
+    });
+    return c.Save(out + "/ui/round.png");
+}
+
+// White icons, 128 px square, drawn from strokes and discs.
+bool Icons(const std::string& out) {
+    auto icon = [&](const std::string& name, auto paint) {
+        Canvas c(128, 128);
+        paint(c);
+        return c.Save(out + "/ui/icon_" + name + ".png");
+    };
+    auto stroke = [](Canvas& c, float ax, float ay, float bx, float by, float width) {
+        c.Fill(kWhite,
+               [=](float x, float y) { return Cover(Segment(x, y, ax, ay, bx, by) - width); });
+    };
+    bool ok = true;
+    ok &= icon("pause", [&](Canvas& c) {
+        stroke(c, 46, 30, 46, 98, 10);
+        stroke(c, 82, 30, 82, 98, 10);
+    });
+    ok &= icon("skip", [&](Canvas& c) {
+        for (float x0 : {28.0f, 62.0f}) {
+            stroke(c, x0, 30, x0 + 34, 64, 8);
+            stroke(c, x0 + 34, 64, x0, 98, 8);
+        }
+    });
+    ok &= icon("help", [&](Canvas& c) {
+        c.Fill(kWhite, [](float x, float y) {
+            const float d = std::hypot(x - 64, y - 46);
+            const float arc = std::abs(d - 22) - 8;
+            return Cover(y > 52 && x < 64 ? 1 : arc);
+        });
+        stroke(c, 64, 68, 64, 80, 8);
+        c.Fill(kWhite, [](float x, float y) { return Cover(std::hypot(x - 64, y - 102) - 9); });
+    });
+    ok &= icon("punch", [&](Canvas& c) {  // a fist: knuckles over a palm
+        c.Fill(kWhite, [](float x, float y) { return Cover(RoundRect(x, y, 64, 74, 36, 30, 14)); });
+        for (int i = 0; i < 4; ++i)
+            c.Fill(kWhite, [i](float x, float y) {
+                return Cover(std::hypot(x - (34 + i * 20.0f), y - 42) - 13);
+            });
+    });
+    ok &= icon("jump", [&](Canvas& c) {
+        stroke(c, 64, 100, 64, 30, 9);
+        stroke(c, 64, 26, 34, 56, 9);
+        stroke(c, 64, 26, 94, 56, 9);
+    });
+    ok &= icon("run", [&](Canvas& c) {  // three speed lines and a chevron
+        for (int i = 0; i < 3; ++i) stroke(c, 18, 40 + i * 24.0f, 56, 40 + i * 24.0f, 6);
+        stroke(c, 70, 28, 104, 64, 9);
+        stroke(c, 104, 64, 70, 100, 9);
+    });
+    ok &= icon("pour", [&](Canvas& c) {  // a drop
+        c.Fill(kWhite, [](float x, float y) {
+            const float disc = std::hypot(x - 64, y - 80) - 28;
+            const float tip = std::max(std::abs(x - 64) - (y - 18) * 0.45f, y - 80);
+            return Cover(std::min(disc, tip));
+        });
+    });
+    ok &= icon("lock", [&](Canvas& c) {
+        c.Fill(kWhite, [](float x, float y) { return Cover(RoundRect(x, y, 64, 82, 38, 30, 8)); });
+        c.Fill(kWhite, [](float x, float y) {
+            const float d = std::hypot(x - 64, y - 52);
+            return y < 56 ? Cover(std::abs(d - 24) - 7)
+                          : Cover(std::min(std::abs(x - 40), std::abs(x - 88)) - 7) * (y < 64);
+        });
+        c.Fill({0.25f, 0.25f, 0.3f, 1},
+               [](float x, float y) { return Cover(std::hypot(x - 64, y - 80) - 7); });
+    });
+    ok &= icon("settings", [&](Canvas& c) {  // a cog
+        c.Fill(kWhite, [](float x, float y) {
+            const float a = std::atan2(y - 64, x - 64), d = std::hypot(x - 64, y - 64);
+            const float teeth = 38 + 10 * (std::cos(a * 8) > 0.2f ? 1.0f : 0.0f);
+            return Cover(d - teeth) * (1 - Cover(d - 16));
+        });
+    });
+    return ok;
+}
+
+// A city skyline at dusk: sky gradient, two rows of towers with lit windows, street lights.
+void Skyline(Canvas& c, Rgba skyTop, Rgba skyLow, uint64_t seed, float waterLine) {
+    Rng rng(seed);
+    const int w = c.w(), h = c.h();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) c.at(x, y) = Mix(skyTop, skyLow, static_cast<float>(y) / h);
+    for (int row = 0; row < 2; ++row) {
+        const Rgba body = row == 0 ? Rgba{0.22f, 0.24f, 0.33f, 1} : Rgba{0.1f, 0.11f, 0.16f, 1};
+        float x = -20;
+        while (x < w) {
+            const float bw = 40 + rng.Uniform() * 90,
+                        bh = h * (0.2f + rng.Uniform() * (row ? 0.35f : 0.5f));
+            const float top = waterLine - bh, left = x;
+            c.Fill(body, [=](float px, float py) {
+                return (px >= left && px < left + bw && py >= top && py < waterLine) ? 1.0f : 0.0f;
+            });
+            for (float wy = top + 10; wy < waterLine - 10; wy += 16)
+                for (float wx = left + 8; wx < left + bw - 8; wx += 14)
+                    if (rng.Uniform() < 0.45f) {
+                        const Rgba lit{1, 0.85f + rng.Uniform() * 0.1f, 0.5f, 0.9f};
+                        c.Fill(lit, [=](float px, float py) {
+                            return (px >= wx && px < wx + 6 && py >= wy && py < wy + 9) ? 1.0f
+                                                                                        : 0.0f;
+                        });
+                    }
+            x += bw + rng.Uniform() * 20;
+        }
+    }
+}
+
+bool LoadingScreens(const std::string& out) {
+    bool ok = true;
+    {
+        Canvas c(960, 540);
+        Skyline(c, {0.12f, 0.14f, 0.3f, 1}, {0.85f, 0.45f, 0.3f, 1}, 11, 470);
+        c.Fill({0.18f, 0.2f, 0.22f, 1}, [](float, float y) { return y >= 470 ? 1.0f : 0.0f; });
+        // The ape's silhouette on the street: body, head and two long arms.
+        const Rgba ape{0.05f, 0.04f, 0.04f, 1};
+        c.Fill(ape, [](float x, float y) {
+            const float body = std::hypot((x - 700) / 70, (y - 380) / 95) - 1;
+            const float head = std::hypot(x - 700, y - 265) - 42;
+            const float armL = Segment(x, y, 650, 330, 610, 470) - 22;
+            const float armR = Segment(x, y, 750, 330, 790, 470) - 22;
+            const float legs =
+                std::min(Segment(x, y, 675, 440, 670, 500), Segment(x, y, 725, 440, 730, 500)) - 20;
+            return Cover(std::min({body * 60, head, armL, armR, legs}));
+        });
+        ok &= c.Save(out + "/ui/loading_city.png");
+    }
+    {
+        Canvas c(960, 540);
+        Skyline(c, {0.2f, 0.35f, 0.6f, 1}, {0.75f, 0.8f, 0.85f, 1}, 23, 330);
+        Rng rng(5);
+        for (int y = 330; y < 540; ++y)
+            for (int x = 0; x < 960; ++x)
+                c.at(x, y) = Mix({0.12f, 0.3f, 0.45f, 1}, {0.05f, 0.12f, 0.22f, 1},
+                                 (y - 330) / 210.0f + 0.05f * std::sin(x * 0.05f + y * 0.3f));
+        c.Fill({0.3f, 0.3f, 0.35f, 1}, [](float x, float y) {  // a warship
+            return (y > 300 && y < 345 && x > 180 + (y - 300) * 0.8f &&
+                    x < 560 - (y - 300) * 0.5f) ||
+                           (y > 260 && y < 302 && x > 300 && x < 420)
+                       ? 1.0f
+                       : 0.0f;
+        });
+        ok &= c.Save(out + "/ui/loading_harbour.png");
+    }
+    {
+        Canvas c(960, 540);
+        Rng rng(31);
+        for (int y = 0; y < 540; ++y)
+            for (int x = 0; x < 960; ++x)
+                c.at(x, y) = Mix({0.45f, 0.7f, 0.6f, 1}, {0.1f, 0.3f, 0.15f, 1}, y / 540.0f);
+        for (int i = 0; i < 60; ++i) {
+            const float cx = rng.Uniform() * 960, cy = 200 + rng.Uniform() * 340,
+                        r = 30 + rng.Uniform() * 70;
+            const Rgba leaf{0.05f + rng.Uniform() * 0.1f, 0.25f + rng.Uniform() * 0.25f, 0.08f, 1};
+            c.Fill(leaf, [=](float x, float y) { return Cover(std::hypot(x - cx, y - cy) - r); });
+        }
+        ok &= c.Save(out + "/ui/loading_jungle.png");
+    }
+    return ok;
+}
+
+// A tower's face: concrete with a grid of glass panes, some lit. Tiles once per floor block.
+bool Windows(const std::string& out) {
+    Canvas c(256, 256);
+    Rng rng(77);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float n = 0.04f * rng.Uniform();
+            c.at(x, y) = {0.62f + n, 0.62f + n, 0.6f + n, 1};
+        }
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col) {
+            const float x0 = col * 32 + 6, y0 = row * 32 + 7;
+            const bool lit = rng.Uniform() < 0.25f;
+            const Rgba glass = lit ? Rgba{0.95f, 0.85f, 0.55f, 1} : Rgba{0.2f, 0.3f, 0.42f, 1};
+            c.Fill(glass, [=](float x, float y) {
+                return (x >= x0 && x < x0 + 20 && y >= y0 && y < y0 + 18) ? 1.0f : 0.0f;
+            });
+            c.Fill({1, 1, 1, 0.25f}, [=](float x, float y) {  // a glint across the pane
+                return (x >= x0 + 2 && x < x0 + 8 && y >= y0 + 2 && y < y0 + 16) ? 1.0f : 0.0f;
+            });
+        }
+    return c.Save(out + "/textures/windows.png");
+}
+
+// Asphalt: dark grain with a few lighter stones and patched cracks.
+bool Asphalt(const std::string& out) {
+    Canvas c(256, 256);
+    Rng rng(91);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float n = rng.Uniform();
+            const float v = 0.17f + n * 0.06f + (n > 0.985f ? 0.15f : 0);
+            c.at(x, y) = {v, v, v * 1.05f, 1};
+        }
+    for (int i = 0; i < 3; ++i) {
+        float x = rng.Uniform() * 256, y = rng.Uniform() * 256;
+        for (int s = 0; s < 12; ++s) {
+            const float nx = x + (rng.Uniform() - 0.5f) * 30, ny = y + rng.Uniform() * 20;
+            c.Fill({0.08f, 0.08f, 0.08f, 0.8f},
+                   [=](float px, float py) { return Cover(Segment(px, py, x, y, nx, ny) - 0.8f); });
+            x = nx;
+            y = ny;
+        }
+    }
+    return c.Save(out + "/textures/asphalt.png");
+}
+
+// Level cards: a picture of what the level is about under a darkened band for its name.
+bool LevelCards(const std::string& out) {
+    const Rgba tints[] = {{0.85f, 0.45f, 0.3f, 1}, {0.45f, 0.5f, 0.3f, 1},  {0.4f, 0.6f, 0.85f, 1},
+                          {0.2f, 0.4f, 0.6f, 1},   {0.35f, 0.6f, 0.35f, 1}, {0.6f, 0.4f, 0.6f, 1},
+                          {0.7f, 0.6f, 0.3f, 1},   {0.5f, 0.3f, 0.3f, 1},   {0.3f, 0.5f, 0.5f, 1},
+                          {0.6f, 0.5f, 0.7f, 1}};
+    bool ok = true;
+    for (int i = 0; i < 10; ++i) {
+        Canvas c(384, 480);
+        Skyline(c, {0.1f, 0.12f, 0.25f, 1}, tints[i], 100 + static_cast<uint64_t>(i), 400);
+        c.Fill({0.15f, 0.16f, 0.18f, 1}, [](float, float y) { return y >= 400 ? 1.0f : 0.0f; });
+        c.Fill({0, 0, 0, 0.55f}, [](float, float y) { return y >= 360 ? 1.0f : 0.0f; });
+        ok &= c.Save(out + "/ui/level_" + std::to_string(i) + ".png");
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out = "content";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: brakka_paint [--out DIR]\n");
+            return 2;
+        }
+    }
+    const bool ok = Button(out) && Panel(out) && Round(out) && Icons(out) && LoadingScreens(out) &&
+                    Windows(out) && Asphalt(out) && LevelCards(out);
+    return ok ? 0 : 1;
+}
