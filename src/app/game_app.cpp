@@ -44,6 +44,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
+#include "platform/timeline/timeline.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
@@ -202,6 +203,7 @@ int RunValidate(const std::string& contentDir) {
     };
     readEach("animation", ".controller.json", AnimationAssets::LoadController);
     readEach("materials", ".material.json", Materials::Load);
+    readEach("timelines", ".timeline.json", TimelineAssets::Load);
     for (auto& m : messages) std::cout << m << "\n";
     if (errors > 0) {
         std::cout << "validate: " << errors << " error(s) in " << contentDir << "\n";
@@ -217,6 +219,7 @@ void SetContentRoots(const std::string& contentDir) {
     AnimationAssets::SetContentRoot(contentDir);
     DataAssets::SetContentRoot(contentDir);
     Materials::SetContentRoot(contentDir);
+    TimelineAssets::SetContentRoot(contentDir);
 }
 
 SceneManager& AddGameSystems(World& world, GameSystems s) {

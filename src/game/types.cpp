@@ -6,6 +6,7 @@
 #include "game/character/character_types.h"
 #include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
+#include "game/cutscenes/cutscene_types.h"
 #include "game/levels/levels_types.h"
 #include "game/levels/vorgath_fire.h"
 #include "game/persistence/persistence_types.h"
@@ -22,6 +23,7 @@
 #include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/render_types.h"
+#include "platform/timeline/timeline.h"
 #include "platform/ui/tween_animation.h"
 #include "platform/ui/ui_types.h"
 
@@ -37,6 +39,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterScriptingTypes(r);
     RegisterPathTypes(r);
     RegisterHudTypes(r);
+    RegisterCutsceneTypes(r);
     RegisterFrontEndTypes(r);
     RegisterAdsTypes(r);
 }
@@ -54,6 +57,7 @@ void RegisterAllTypes() {
     RegisterCameraTypes(r);
     RegisterIkTypes(r);
     RegisterRenderTypes(r);
+    RegisterTimelineTypes(r);
     RegisterUiTypes(r);
     RegisterTweenTypes(r);
     RegisterGameTypes(r);
