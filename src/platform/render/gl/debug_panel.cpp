@@ -6,6 +6,7 @@
 
 #include "platform/core/debug_menu.h"
 #include "platform/core/log.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/debug_overlay.h"
 #include "platform/sequence/sequence.h"
@@ -125,8 +126,9 @@ void DebugOverlay::DrawPanel(World& world, const OverlayFrame& frame) {
             if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->simulated())
                 ++bodies;
     });
-    ImGui::Text("objects %zu  bodies %zu  agents %d  sequences %zu", world.objectCount(), bodies, 0,
-                world.sequences().liveCount());
+    const NavMesh* nav = world.GetSystem<NavMesh>();
+    ImGui::Text("objects %zu  bodies %zu  agents %d  sequences %zu", world.objectCount(), bodies,
+                nav ? nav->agentCount() : 0, world.sequences().liveCount());
     ImGui::Separator();
     LayerToggle("colliders", layers, kDebugColliders);
     LayerToggle("hit boxes", layers, kDebugHitBoxes);
