@@ -146,6 +146,15 @@ TEST_F(NavWorld, TheSecondStartReadsTheCacheAndADamagedCacheIsBakedAgain) {
     }
 }
 
+TEST_F(NavWorld, TheMeshGoesWithTheSceneThatBakedIt) {
+    LoadCity();
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("MainMenu", LoadSceneMode::Single));
+    Step();
+    EXPECT_FALSE(nav().ready());
+    NavMeshPath path;
+    EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {0, 0, 20}, NavMesh::kAllAreas, path));
+}
+
 TEST_F(NavWorld, OtherGeometryIsNotReadFromTheCache) {
     LoadCity();
     const NavMeshBuildSettings settings = world.FindFirstActive<NavMeshSurface>()->settings();
@@ -211,6 +220,26 @@ TEST_F(NavWorld, AWarpJumpsAndAFollowedTransformWalks) {
     Step();
     EXPECT_TRUE(agent->isOnNavMesh());
     EXPECT_LT(glm::length(walker->transform().position() - vec3(-19.7f, 0, -20)), 0.25f);
+}
+
+TEST_F(NavWorld, TheOverlayDrawsTheMeshAndEachAgentsPathAndCorners) {
+    ASSERT_TRUE(LoadSceneString(kFloor).ok);
+    Step(2);
+    auto* agent = world.Find("Walker")->GetComponent<NavMeshAgent>();
+    agent->SetDestination({0, 0, 20});
+    Step(2);
+    DebugLines mesh, path, hidden;
+    nav().DrawDebug(kDebugNavPaths, mesh);
+    EXPECT_GT(mesh.segments().size(), 8u) << "the polygons' edges";
+    agent->DrawDebug(kDebugNavPaths, path);
+    std::vector<vec3> corners;
+    agent->PathCorners(corners);
+    ASSERT_GE(corners.size(), 3u);
+    // One line a leg, one upright mark a corner.
+    EXPECT_EQ(path.segments().size(), corners.size() - 1 + corners.size());
+    nav().DrawDebug(kDebugColliders, hidden);
+    agent->DrawDebug(kDebugColliders, hidden);
+    EXPECT_TRUE(hidden.segments().empty()) << "only with the navigation toggle on";
 }
 
 }  // namespace

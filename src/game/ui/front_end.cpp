@@ -1,15 +1,14 @@
 // The splash, the main menu, level selection and the level carousel.
 #include "game/ui/front_end.h"
 
-#include <map>
-
+#include "game/ads/ad_ids.h"
+#include "game/ads/google_analytics.h"
 #include "game/camera/camera_manager.h"
 #include "game/persistence/pref_keys.h"
 #include "game/ui/ui_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/camera/impulse_source.h"
 #include "platform/core/application.h"
-#include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -19,46 +18,6 @@
 #include "platform/ui/ui.h"
 
 namespace {
-
-constexpr const char* kConfigPath = "config/build.json";  // content-relative
-
-// The privacy-policy address of the build configuration (AdIds.privacyAddress), read once per
-// content folder; empty, with the reason logged once, when the file or the entry is wrong.
-const std::string& PrivacyAddress() {
-    static std::map<std::string, std::string> byRoot;
-    SceneManager* scenes = SceneManager::Current();
-    AssetDatabase fallback;
-    const AssetDatabase& assets = scenes ? scenes->assets() : fallback;
-    // A run started with --config reads that file instead of the shipped one.
-    World* w = World::CurrentOrNull();
-    const std::string given = w ? w->application().configPath : "";
-    const std::string label = given.empty() ? assets.Label(kConfigPath) : given;
-    auto [it, fresh] = byRoot.try_emplace(given.empty() ? assets.root() : given);
-    if (!fresh) return it->second;
-    std::vector<std::string> errors;
-    std::shared_ptr<const nlohmann::json> doc;
-    if (given.empty()) {
-        doc = assets.ReadJson(kConfigPath, errors);
-    } else {
-        std::string why;
-        if (auto text = ReadFileLimited(given, AssetDatabase::kMaxFileBytes, &why))
-            doc = AssetDatabase::ParseJson(*text, given, errors);
-        else
-            errors.push_back(given + ": " + why);
-    }
-    for (auto& e : errors) Log::Error("{}", e);
-    if (!doc) return it->second;
-    const nlohmann::json* ids =
-        doc->is_object() && doc->contains("AdIds") ? &(*doc)["AdIds"] : nullptr;
-    if (!ids || !ids->is_object() || !ids->contains("privacyAddress"))
-        Log::Error("{}: /AdIds/privacyAddress: missing", label);
-    else if (!(*ids)["privacyAddress"].is_string())
-        Log::Error("{}: /AdIds/privacyAddress: expected a web address, got {}", label,
-                   (*ids)["privacyAddress"].dump());
-    else
-        it->second = (*ids)["privacyAddress"].get<std::string>();
-    return it->second;
-}
 
 void PlayClick(Component& self, const AudioClipRef& clip) {
     if (!clip) return;
@@ -175,14 +134,16 @@ void MainMenu::PrivacyPolicyWithLink() {
 }
 
 void MainMenu::Open_PrivacyPolicy() {
-    const std::string& address = PrivacyAddress();
-    if (!address.empty()) world().application().OpenURL(address);
+    world().application().OpenURL(AdIds::PrivacyURL);
 }
 
-// The analytics adapter is reached by name; without one the screen view is not sent.
+// Without the analytics adapter the screen view cannot be sent, and that is reported.
 void MainMenu::GoogleAnalytic(std::string Msg) {
     Log::Info("{}", Msg);
-    CallInstance("GoogleAnalytics", "LogScreen", Msg);
+    if (GoogleAnalytics* analytics = GoogleAnalytics::instance.get())
+        analytics->LogScreen(Msg);
+    else
+        Log::Info("Analytic Error");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,9 +7,6 @@
 class Application {
   public:
     std::string persistentDataPath;  // the per-user data folder; created on demand
-    // The build configuration the run was started with (--config); empty: the content folder's
-    // config/build.json.
-    std::string configPath;
     std::string version = BRAKKA_VERSION;
     std::string identifier = "com.quillmoor.brakka";
     int screenWidth = 1280;
@@ -27,6 +24,11 @@ class Application {
     bool OpenURL(const std::string& url);
     // Tests and headless runs replace the opener; the default starts xdg-open.
     std::function<void(const std::string&)> urlOpener;
+
+    // The device's own identifier: made once per data folder (random, 32 hex digits) and kept
+    // in it, so it stays the same from run to run and says nothing about the player.
+    const std::string& DeviceIdentifier();
+    std::string deviceIdentifier;  // empty until asked for; tests may set it
 
     // The current world's application.
     static Application& Current();
