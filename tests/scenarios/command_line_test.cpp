@@ -65,10 +65,10 @@ TEST(CommandLine, TheGivenBuildConfigurationIsTheOneTheGameUses) {
     TempDir data;
     std::ifstream in("content/config/build.json");
     std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::regex address("\"privacyAddress\"\\s*:\\s*\"[^\"]*\"");
+    const std::regex address("\"PrivacyURL\"\\s*:\\s*\"[^\"]*\"");
     ASSERT_TRUE(std::regex_search(config, address));
     config = std::regex_replace(config, address,
-                                "\"privacyAddress\": \"https://example.org/own-privacy\"");
+                                "\"PrivacyURL\": \"https://example.org/own-privacy\"");
     std::ofstream(data / "build.json") << config;
     std::ofstream(data / "privacy.json")
         << R"({ "actions": [ { "at": 9.0, "click": "MenuCanvas/Tutorial/CloseButton" },
