@@ -2,8 +2,10 @@
 // sequences, and the game manager's tick list against plain virtual calls.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
+#include "game/core/callback_list.h"
 #include "game/core/game_manager.h"
 #include "game/core/update_optimizer.h"
 #include "platform/core/scene_object.h"
@@ -73,6 +75,40 @@ void BM_TickListFrame(benchmark::State& state) {
         kTickers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TickListFrame)->Unit(benchmark::kMicrosecond);
+
+// Registering (and then removing, newest first and oldest first) a whole crowd of tickers: each
+// registration and removal costs the same however many are registered.
+void BM_RegisterTickers(benchmark::State& state) {
+    World world;
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<Ticker*> tickers;
+    for (int i = 0; i < count; ++i)
+        tickers.push_back(world.CreateObject("Ticker").AddComponent<Ticker>());
+    double addMs = 0, removeMs = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        CallbackList list;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (Ticker* t : tickers) list.Add<&IUpdateOptimizer::TickUpdate>(t);
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; i += 2) list.Remove<&IUpdateOptimizer::TickUpdate>(tickers[i]);
+        for (int i = count - 1; i > 0; i -= 2)
+            list.Remove<&IUpdateOptimizer::TickUpdate>(tickers[i]);
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(list.size());
+        addMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        removeMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        ++rounds;
+    }
+    state.counters["register_ms"] = addMs / static_cast<double>(rounds);
+    state.counters["remove_ms"] = removeMs / static_cast<double>(rounds);
+}
+BENCHMARK(BM_RegisterTickers)
+    ->ArgName("tickers")
+    ->Arg(100)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor the tick list is measured against: the same objects, called through their interface.
 void BM_PlainVirtualLoop(benchmark::State& state) {

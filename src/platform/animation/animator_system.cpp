@@ -11,11 +11,9 @@ AnimatorSystem& AnimatorSystem::Current() {
 
 void AnimatorSystem::AdvanceAnimators() {
     World& w = world_ ? *world_ : World::Current();
-    found_.clear();
-    w.FindAll(found_);
-    // By reference: an event or hook may destroy another animator of this frame.
-    live_.assign(found_.begin(), found_.end());
     const float dt = w.clock().deltaTime;
-    for (auto& ref : live_)
-        if (Animator* a = ref.get(); a && a->isActiveAndEnabled()) a->Advance(dt);
+    // An event or hook may disable or destroy another animator of this frame: it leaves the list
+    // at once and is skipped.
+    for (Animator* a : w.Live<Animator>())
+        if (a->isActiveAndEnabled()) a->Advance(dt);
 }

@@ -19,6 +19,4 @@ class AnimatorSystem : public EngineSystem {
 
   private:
     World* world_;
-    std::vector<Animator*> found_;
-    std::vector<Ref<Animator>> live_;
 };

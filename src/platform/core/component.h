@@ -44,6 +44,8 @@ class Component : public Object {
     std::string_view typeName() const;
 
     bool enabled() const { return enabled_; }
+    // Creation order among the world's components.
+    uint64_t serial() const { return serial_; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
 
@@ -92,6 +94,16 @@ class Component : public Object {
     bool destroyed_ = false;
     int liveSequences_ = 0;
     int32_t listIndex_[3] = {-1, -1, -1};  // positions in the world's update lists
+    // The world's live lists of the kinds systems walk (animators, renderers...): which lists
+    // this component's type belongs to, worked out once per set of kinds, and where it sits in
+    // the ones it is in while it is enabled.
+    static constexpr int kMaxLiveLists = 4;
+    uint64_t serial_ = 0;  // creation order among the world's components
+    uint64_t kindMask_ = 0;
+    uint32_t kindEpoch_ = 0;
+    uint8_t liveCount_ = 0;
+    uint8_t liveKind_[kMaxLiveLists] = {};
+    int32_t liveIndex_[kMaxLiveLists] = {};
 };
 
 // Which per-frame callbacks a type overrides, known at compile time.

@@ -76,6 +76,8 @@ class SceneObject : public Object {
     // Path from the scene root, "Root/Child/Grandchild".
     std::string path() const;
     bool destroyed() const { return destroyed_; }
+    // Creation order among the world's objects.
+    uint64_t serial() const { return serial_; }
 
   private:
     friend class World;
@@ -90,6 +92,7 @@ class SceneObject : public Object {
     bool activeInHierarchy_ = false;  // set when the world places the object
     bool destroyed_ = false;
     size_t storeIndex_ = 0;  // position in the world's object list
+    uint64_t serial_ = 0;    // creation order among the world's objects
     bool placed_ =
         false;  // the world has finished building it (scene loads build first, wake later)
 };

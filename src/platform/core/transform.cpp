@@ -5,16 +5,20 @@
 
 #include "platform/core/scene_object.h"
 
-vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-}
-
-vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+void Transform::Refresh() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        const vec3 pp = parent_->position();
+        const quat pr = parent_->rotation();
+        const vec3 ps = parent_->lossyScale();
+        worldPosition_ = pp + pr * (ps * localPosition_);
+        worldRotation_ = glm::normalize(pr * localRotation_);
+        worldScale_ = ps * localScale_;
+    }
+    stale_ = false;
 }
 
 vec3 Transform::TransformPoint(vec3 local) const {
@@ -30,11 +34,13 @@ vec3 Transform::InverseTransformPoint(vec3 world) const {
 
 void Transform::SetPosition(vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkStale();
 }
 
 void Transform::SetRotation(quat q) {
     q = glm::normalize(q);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    MarkStale();
 }
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
@@ -61,6 +67,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    MarkStale();
     if (worldPositionStays) {
         SetPositionAndRotation(p, r);
         const vec3 ps = parent_ ? parent_->lossyScale() : vec3(1);
@@ -75,6 +82,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    MarkStale();
 }
 
 Transform* Transform::root() {

@@ -1,5 +1,7 @@
 // Position, rotation and scale of a scene object, local to its parent, with the world pose
-// derived on demand. Re-parenting keeps the world pose unless asked otherwise.
+// cached: a write marks the transform and everything under it stale, a read of a stale pose
+// recomputes it from the parent's (itself cached), so a pose read many times a frame costs a
+// load. Re-parenting keeps the world pose unless asked otherwise.
 #pragma once
 
 #include <string_view>
@@ -22,15 +24,33 @@ class Transform {
     quat localRotation() const { return localRotation_; }
     vec3 localScale() const { return localScale_; }
     vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
-    void SetLocalPosition(vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(quat q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(vec3 s) { localScale_ = s; }
+    void SetLocalPosition(vec3 p) {
+        localPosition_ = p;
+        MarkStale();
+    }
+    void SetLocalRotation(quat q) {
+        localRotation_ = glm::normalize(q);
+        MarkStale();
+    }
+    void SetLocalScale(vec3 s) {
+        localScale_ = s;
+        MarkStale();
+    }
     void SetLocalEulerAngles(vec3 e) { SetLocalRotation(math::Euler(e)); }
 
     // World pose.
-    vec3 position() const;
-    quat rotation() const;
-    vec3 lossyScale() const;
+    vec3 position() const {
+        if (stale_) Refresh();
+        return worldPosition_;
+    }
+    quat rotation() const {
+        if (stale_) Refresh();
+        return worldRotation_;
+    }
+    vec3 lossyScale() const {
+        if (stale_) Refresh();
+        return worldScale_;
+    }
     vec3 eulerAngles() const { return math::ToEuler(rotation()); }
     void SetPosition(vec3 p);
     void SetRotation(quat q);
@@ -70,6 +90,16 @@ class Transform {
   private:
     friend class World;
     void DetachFromParent();
+    // Marks this transform and its subtree stale. A stale transform's descendants are all stale
+    // too, so marking stops at the first one already marked: writing every bone of a skeleton in
+    // a frame visits each bone once.
+    void MarkStale() {
+        if (stale_) return;
+        stale_ = true;
+        for (Transform* c : children_) c->MarkStale();
+    }
+    // The world pose from the parent's (refreshed first when stale) and the local pose.
+    void Refresh() const;
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -77,4 +107,8 @@ class Transform {
     vec3 localPosition_{0};
     quat localRotation_{math::kIdentity};
     vec3 localScale_{1};
+    mutable vec3 worldPosition_{0};
+    mutable quat worldRotation_{math::kIdentity};
+    mutable vec3 worldScale_{1};
+    mutable bool stale_ = true;
 };

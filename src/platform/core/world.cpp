@@ -69,6 +69,12 @@ void World::Shutdown() {
     ForEachSystem([&](EngineSystem& sys) { sys.Shutdown(); });
     objects_.clear();
     systems_.clear();
+    systemCache_.clear();
+}
+
+size_t World::NextSystemSlot() {
+    static size_t next = 0;
+    return next++;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,6 +133,7 @@ SceneObject& World::CreateUnplaced(std::string name, Scene* scene, Transform* pa
         parent->children_.push_back(&ref.transform_);
     }
     ref.storeIndex_ = objects_.size();
+    ref.serial_ = nextObjectSerial_++;
     objects_.push_back(std::move(o));
     ++liveObjects_;
     return ref;
@@ -177,6 +184,7 @@ void World::EnableComponent(Component& c) {
     if (c.destroyed_ || !c.awoken_ || !c.enabled_ || c.enableCalled_) return;
     if (!c.gameObject_->activeInHierarchy_) return;
     c.enableCalled_ = true;
+    JoinLiveLists(c);
     c.OnEnable();
     if (!c.enableCalled_) return;  // it disabled itself inside OnEnable
     if (!c.started_) {
@@ -193,7 +201,117 @@ void World::DisableComponent(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
     Untrack(c);
+    LeaveLiveLists(c);
     c.OnDisable();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Live lists
+
+namespace {
+// Kinds are process-wide (one per type a system asks for); each world keeps lists only for the
+// kinds its systems walk.
+constexpr size_t kMaxKinds = 64;
+std::vector<bool (*)(const Component*)>& Kinds() {
+    static std::vector<bool (*)(const Component*)> kinds;
+    return kinds;
+}
+bool Earlier(const Component* a, const Component* b) {
+    const uint64_t oa = a->gameObject().serial(), ob = b->gameObject().serial();
+    return oa != ob ? oa < ob : a->serial() < b->serial();
+}
+}  // namespace
+
+uint8_t World::RegisterKind(KindTest test) {
+    auto& kinds = Kinds();
+    assert(kinds.size() < kMaxKinds && "more live-list kinds than a component's mask holds");
+    kinds.push_back(test);
+    return static_cast<uint8_t>(kinds.size() - 1);
+}
+
+LiveList& World::LiveListOf(uint8_t kind) {
+    if (live_.size() <= kind) live_.resize(kind + 1u);
+    if (!live_[kind]) {
+        // First asked for in this world: gather the components already live, in creation order
+        // (objects_ is in creation order, and so is each object's component list).
+        auto list = std::make_unique<LiveList>();
+        list->kind_ = kind;
+        list->world_ = this;
+        live_[kind] = std::move(list);
+        ++kindEpoch_;
+        kindMasks_.clear();
+        const KindTest test = Kinds()[kind];
+        for (auto& o : objects_) {
+            if (!o || o->destroyed_) continue;
+            for (auto& cp : o->components_) {
+                Component& c = *cp;
+                if (!c.enableCalled_ || c.destroyed_ || !test(&c)) continue;
+                if (c.liveCount_ == Component::kMaxLiveLists) continue;
+                c.liveKind_[c.liveCount_] = kind;
+                c.liveIndex_[c.liveCount_] = static_cast<int32_t>(live_[kind]->items_.size());
+                ++c.liveCount_;
+                live_[kind]->items_.push_back(&c);
+                live_[kind]->lastObject_ = o->serial_;
+                live_[kind]->lastComponent_ = c.serial_;
+            }
+        }
+    }
+    return *live_[kind];
+}
+
+void World::JoinLiveLists(Component& c) {
+    if (live_.empty()) return;
+    if (c.kindEpoch_ != kindEpoch_) {
+        auto [it, fresh] = kindMasks_.try_emplace(std::type_index(typeid(c)), 0);
+        if (fresh)
+            for (size_t k = 0; k < live_.size(); ++k)
+                if (live_[k] && Kinds()[k](&c)) it->second |= uint64_t{1} << k;
+        c.kindMask_ = it->second;
+        c.kindEpoch_ = kindEpoch_;
+    }
+    for (uint64_t m = c.kindMask_; m && c.liveCount_ < Component::kMaxLiveLists; m &= m - 1) {
+        const auto kind = static_cast<uint8_t>(__builtin_ctzll(m));
+        LiveList& l = *live_[kind];
+        const uint64_t o = c.gameObject_->serial_;
+        if (o < l.lastObject_ || (o == l.lastObject_ && c.serial_ < l.lastComponent_))
+            l.unsorted_ = true;  // re-enabled: its place is further up, found when tidied
+        l.lastObject_ = o;
+        l.lastComponent_ = c.serial_;
+        c.liveKind_[c.liveCount_] = kind;
+        c.liveIndex_[c.liveCount_] = static_cast<int32_t>(l.items_.size());
+        ++c.liveCount_;
+        l.items_.push_back(&c);
+    }
+}
+
+void World::LeaveLiveLists(Component& c) {
+    for (int i = 0; i < c.liveCount_; ++i) {
+        LiveList& l = *live_[c.liveKind_[i]];
+        l.items_[static_cast<size_t>(c.liveIndex_[i])] = nullptr;
+        ++l.holes_;
+    }
+    c.liveCount_ = 0;
+}
+
+void World::TidyLiveList(LiveList& l) {
+    auto& v = l.items_;
+    if (l.holes_) {
+        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+        l.holes_ = 0;
+    }
+    if (l.unsorted_) {
+        std::sort(v.begin(), v.end(), Earlier);
+        l.unsorted_ = false;
+        if (!v.empty()) {
+            l.lastObject_ = v.back()->gameObject_->serial_;
+            l.lastComponent_ = v.back()->serial_;
+        }
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        Component& c = *v[i];
+        for (int k = 0; k < c.liveCount_; ++k)
+            if (c.liveKind_[k] == l.kind_) c.liveIndex_[k] = static_cast<int32_t>(i);
+    }
 }
 
 void World::Track(Component& c) {
@@ -231,6 +349,7 @@ void World::CompactLists() {
 }
 
 void World::OnComponentAdded(Component& c) {
+    c.serial_ = nextComponentSerial_++;
     SceneObject& o = *c.gameObject_;
     if (!o.placed_ || !o.activeInHierarchy_) return;
     Awaken(c);
@@ -494,11 +613,17 @@ void World::FreeGraveyard() {
 
 void World::RunDeferredDestroys() {
     if (pendingDestroys_.empty()) return;
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (auto& p : pendingDestroys_) (p.at <= clock_.time + 1e-9 ? due : later).push_back(p);
-    pendingDestroys_ = std::move(later);
-    for (auto& p : due) {
+    // Split in place into a list kept for the purpose: a pending destroy allocates nothing per
+    // frame while it waits. The callbacks below may ask for more destroys; they join the list.
+    dueDestroys_.clear();
+    size_t kept = 0;
+    for (auto& p : pendingDestroys_)
+        if (p.at <= clock_.time + 1e-9)
+            dueDestroys_.push_back(p);
+        else
+            pendingDestroys_[kept++] = p;
+    pendingDestroys_.resize(kept);
+    for (auto& p : dueDestroys_) {
         Object* t = p.target.get();
         if (!t) continue;
         if (auto* o = dynamic_cast<SceneObject*>(t))

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/application.h"
@@ -46,6 +48,68 @@ class EngineSystem {
     virtual void Shutdown() {}
 };
 
+// The live components of one kind: those between their OnEnable and OnDisable (enabled, on an
+// object active in the hierarchy), in creation order, kept by the world as components are
+// enabled, disabled and destroyed. A system walks its kind's list instead of every object.
+// Leaving the list leaves a hole (null) that is closed when no walk is in progress; joining
+// appends, and the order is restored then too.
+class LiveList {
+  public:
+    // Entries, holes included.
+    size_t slots() const { return items_.size(); }
+    Component* at(size_t i) const { return items_[i]; }
+    size_t size() const { return items_.size() - holes_; }
+
+  private:
+    friend class World;
+    template <class>
+    friend class LiveComponents;
+    std::vector<Component*> items_;
+    size_t holes_ = 0;
+    bool unsorted_ = false;
+    uint64_t lastObject_ = 0, lastComponent_ = 0;  // serials of the latest to join
+    int walkers_ = 0;
+    uint8_t kind_ = 0;
+    World* world_ = nullptr;
+};
+
+// A walk over a kind's live list, for a range-for: `for (Animator* a : world.Live<Animator>())`.
+// Components that join during the walk wait for the next one; those that leave are skipped.
+template <class T>
+class LiveComponents {
+  public:
+    explicit LiveComponents(LiveList& list);
+    ~LiveComponents() { --list_.walkers_; }
+    LiveComponents(const LiveComponents&) = delete;
+    LiveComponents& operator=(const LiveComponents&) = delete;
+
+    class iterator {
+      public:
+        iterator(const LiveList* l, size_t i, size_t end) : l_(l), i_(i), end_(end) { Skip(); }
+        T* operator*() const { return static_cast<T*>(l_->items_[i_]); }
+        iterator& operator++() {
+            ++i_;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+      private:
+        void Skip() {
+            while (i_ < end_ && !l_->items_[i_]) ++i_;
+        }
+        const LiveList* l_;
+        size_t i_, end_;
+    };
+    iterator begin() const { return iterator(&list_, 0, end_); }
+    iterator end() const { return iterator(&list_, end_, end_); }
+    size_t size() const { return list_.size(); }
+
+  private:
+    LiveList& list_;
+    size_t end_;
+};
+
 // Milliseconds spent in each phase of the last frame.
 struct FrameProfile {
     double physics = 0, input = 0, update = 0, sequences = 0, timeline = 0, animation = 0,
@@ -77,13 +141,25 @@ class World {
         auto s = std::make_unique<S>(std::forward<A>(a)...);
         S& ref = *s;
         systems_.push_back(std::move(s));
+        systemCache_.clear();
         return ref;
     }
+    // The first system that is an S. Remembered per type until a system is added: physics
+    // queries and sounds ask for theirs many times a frame.
     template <class S>
     S* GetSystem() const {
+        static const size_t slot = NextSystemSlot();
+        if (slot < systemCache_.size() && systemCache_[slot].known)
+            return static_cast<S*>(systemCache_[slot].system);
+        S* found = nullptr;
         for (auto& s : systems_)
-            if (auto* p = dynamic_cast<S*>(s.get())) return p;
-        return nullptr;
+            if (auto* p = dynamic_cast<S*>(s.get())) {
+                found = p;
+                break;
+            }
+        if (systemCache_.size() <= slot) systemCache_.resize(slot + 1);
+        systemCache_[slot] = {found, true};
+        return found;
     }
 
     // Scenes.
@@ -128,6 +204,16 @@ class World {
             if (o && !o->destroyed_ && (includeInactive || o->activeInHierarchy_))
                 o->GetComponents<T>(out);
     }
+    // The enabled components of type T (or derived from it) on active objects, in creation
+    // order, without looking at any other object: the list is kept as components are enabled,
+    // disabled and destroyed. The first call for a T in a world gathers them once.
+    template <class T>
+    LiveComponents<T> Live() {
+        static_assert(std::is_base_of_v<Component, T>, "live lists hold components");
+        static const uint8_t kind =
+            RegisterKind([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        return LiveComponents<T>(LiveListOf(kind));
+    }
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
     // An active object by path from a root ("HUD/Panel/Button").
@@ -157,6 +243,21 @@ class World {
     bool IsInvoking(const Component& c, std::string_view op) const;
 
   private:
+    template <class>
+    friend class LiveComponents;
+    using KindTest = bool (*)(const Component*);
+    static size_t NextSystemSlot();
+    struct CachedSystem {
+        void* system = nullptr;  // the S* of the slot's type
+        bool known = false;
+    };
+    mutable std::vector<CachedSystem> systemCache_;
+    static uint8_t RegisterKind(KindTest test);
+    LiveList& LiveListOf(uint8_t kind);
+    void JoinLiveLists(Component& c);
+    void LeaveLiveLists(Component& c);
+    void TidyLiveList(LiveList& list);
+
     enum List { kUpdateList, kLateList, kFixedList, kListCount };
     struct InvokeEntry {
         Ref<Component> target;
@@ -214,8 +315,16 @@ class World {
     bool objectsDirty_ = false;
     std::vector<Component*> lists_[kListCount];
     bool listsDirty_ = false;
+    // Live lists by kind (null for kinds no system of this world has asked for), and which kinds
+    // each component type belongs to; the epoch moves on whenever a kind is added.
+    std::vector<std::unique_ptr<LiveList>> live_;
+    std::unordered_map<std::type_index, uint64_t> kindMasks_;
+    uint32_t kindEpoch_ = 1;
+    uint64_t nextObjectSerial_ = 1;
+    uint64_t nextComponentSerial_ = 1;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<PendingDestroy> dueDestroys_;  // the frame's share of them, while it runs
     std::vector<InvokeEntry> invokes_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
@@ -241,6 +350,13 @@ class WalkGuard {
   private:
     World& w_;
 };
+
+template <class T>
+LiveComponents<T>::LiveComponents(LiveList& list) : list_(list) {
+    if (list_.walkers_ == 0 && (list_.holes_ || list_.unsorted_)) list_.world_->TidyLiveList(list_);
+    ++list_.walkers_;
+    end_ = list_.items_.size();
+}
 
 // The class-wide instance held in `stored`; when it is unset or its object is gone, the first
 // active T of the loaded scenes, stored for next time (possibly none).
