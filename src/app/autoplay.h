@@ -33,6 +33,11 @@ class AutoplayBot : public EngineSystem {
     float reach = 3.5f;
     // Walking farther than this switches to running.
     float runDistance = 10;
+    // The jet level: where the bot waits for the dives, how far off (flat metres) an incoming jet
+    // is when it jumps, and how near its head a jet must be for the swing.
+    vec3 jetPost{0, 0, 0};
+    float jumpLead = 14;
+    float strikeDistance = 8;
 
   private:
     // What every strategy works with during one frame.
@@ -60,6 +65,8 @@ class AutoplayBot : public EngineSystem {
     // Faces `point` and punches (a tap every 0.2 s).
     void PunchAt(Turn& t, vec3 point);
     void Tap(Turn& t, const char* button);
+    // A click on a HUD button by its path; false when it is not on screen.
+    bool ClickHud(const char* path);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
     // A tap of a UI object through the pointer, as a finger would; false when it is not on screen
@@ -78,6 +85,7 @@ class AutoplayBot : public EngineSystem {
     const char* held_ = nullptr;  // another button tapped last frame, let go this frame
     float attackCooldown_ = 0;
     float jumpCooldown_ = 0;
+    bool swatNext_ = false;
     // Getting unstuck: when walking makes no progress the bot sidesteps for a moment.
     vec3 lastPosition_{0};
     float progressClock_ = 0;

@@ -8,6 +8,7 @@
 #include "game/character/controller_input_manager.h"
 #include "game/character/humanoid_behavior.h"
 #include "game/scripting/dialogue.h"
+#include "game/scripting/path_manager.h"
 #include "game/scripting/trigger_events.h"
 #include "game/ui/ui_manager.h"
 #include "platform/camera/camera_brain.h"
@@ -94,6 +95,11 @@ TEST_F(Story, TheTalkNeedsTheActionButtonAndDawdlingAfterItLosesToTheTide) {
     EXPECT_NE(Find("Level5/Goal")->GetComponent<TriggerEvents>()->OnEnterConditionalEvents.get(),
               nullptr)
         << "the talk plugs the lighthouse's completion in";
+    // The guidance ribbon runs from the ape to the lighthouse.
+    ASSERT_NE(PathManager::Instance(), nullptr);
+    const std::vector<vec3>& route = PathManager::Instance()->corners;
+    ASSERT_GE(route.size(), 2u);
+    EXPECT_LT(glm::distance(vec3(route.back().x, 0, route.back().z), vec3(-118, 0, 120)), 2.0f);
     StepSeconds(30);
     EXPECT_TRUE(Shown("HUD/Countdown"));
     EXPECT_FALSE(log.Contains("Level5 Activity Failed"));
