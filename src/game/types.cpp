@@ -1,6 +1,7 @@
 // Registers every type scene data can name, one call per subsystem.
 #include "game/types.h"
 
+#include "game/ads/ads_types.h"
 #include "game/camera/camera_types.h"
 #include "game/character/character_types.h"
 #include "game/combat/combat_types.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes(Registry& r) {
     RegisterHudTypes(r);
     RegisterCutsceneTypes(r);
     RegisterFrontEndTypes(r);
+    RegisterAdsTypes(r);
 }
 
 void RegisterAllTypes() {

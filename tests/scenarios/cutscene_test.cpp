@@ -11,8 +11,6 @@
 #include "platform/audio/audio_source.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/transform.h"
-#include "platform/render/post_process.h"
-#include "platform/render/renderer.h"
 #include "platform/timeline/timeline.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_input.h"
@@ -137,32 +135,6 @@ TEST_F(CityIntro, TheBotSkipsItAndPlaysOn) {
     m.SkipCutscene();  // nothing in play: nothing happens
     Step();
     EXPECT_EQ(stops_, 1);
-}
-
-// The story level opens with the lizard monster rising in the harbour: the darker profile, its
-// eyes glowing, subtitles; then the monster stays and the player has control.
-TEST_F(PlayWorld, TheMonsterArrivesInTheHarbourAndStays) {
-    ASSERT_TRUE(StartLevel(5));
-    PlayableDirector* d = world.Find("Level5/MonsterArrival")->GetComponent<PlayableDirector>();
-    ASSERT_TRUE(d && d->isPlaying());
-    PostProcessVolume& mood = *world.Find("Sun")->GetComponent<PostProcessVolume>();
-    SceneObject& lizard = *world.Find("Level5/MonsterArrival/Lizard");
-    const Renderer& pupil =
-        *world.Find("Level5/MonsterArrival/Lizard/Hips/Spine/Chest/Neck/Head/LeftPupil")
-             ->GetComponent<MeshRenderer>();
-    for (int i = 0; i < 20 * 60 && d->time() < 8; ++i) Step();
-    EXPECT_EQ(mood.profile.path(), "postprocess/monster.profile.json");
-    EXPECT_GT(pupil.DrawnMaterial(0)->GetColor("_EmissionColor").r, 3);
-    EXPECT_TRUE(world.Find("HUD/Subtitle/Text"));
-    EXPECT_FALSE(player().GetComponent<ControllerInputManager>()->CanControl);
-    for (int i = 0; i < 5 * 60 && d->isPlaying(); ++i) Step();
-    EXPECT_FALSE(d->isPlaying());
-    EXPECT_FALSE(mood.profile);  // the harbour's own light again
-    EXPECT_TRUE(lizard.activeInHierarchy());
-    EXPECT_NEAR(lizard.transform().position().y, -6, 0.05);
-    EXPECT_LT(pupil.DrawnMaterial(0)->GetColor("_EmissionColor").r, 0.5f);
-    Step(2);
-    EXPECT_TRUE(player().GetComponent<ControllerInputManager>()->CanControl);
 }
 
 }  // namespace

@@ -23,9 +23,17 @@ std::string Joined(const LogCapture& log) {
 }
 }  // namespace
 
-PlayWorld::PlayWorld() {
+PlayWorld::PlayWorld(bool withAds) {
     GameSystems systems;
     systems.contentDir = DefaultContentDir();
+    // The ad networks and their pop-ups stay away unless a scenario is about them: the rating
+    // prompt would take the touches meant for the HUD.
+    systems.withAds = withAds;
+    if (withAds) {
+        std::vector<std::string> errors;
+        EXPECT_TRUE(LoadBuildConfig(systems.contentDir + "/config/build.json", "", systems, errors))
+            << (errors.empty() ? "" : errors[0]);
+    }
     AddGameSystems(world, std::move(systems));
 }
 

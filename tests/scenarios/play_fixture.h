@@ -14,7 +14,8 @@ class TouchControls;
 
 class PlayWorld : public TestWorld {
   protected:
-    PlayWorld();
+    // `withAds`: the shipped build configuration and the simulated ad networks.
+    explicit PlayWorld(bool withAds = false);
 
     // Stores the level, loads "Gameplay" and plays until the level's activity has started and its
     // start events have fired. False (with the log in the message) when it never starts.
