@@ -60,6 +60,7 @@ TEST_F(StoryBot, TalksToTheHarbourmasterAndReachesTheLighthouse) {
         countdown |= Shown("HUD/Countdown");
     }
     ASSERT_TRUE(log.Contains("Level5 Activity Completed"));
+    EXPECT_TRUE(Shown("Level5/Welcome")) << "the monster's arrival never came to its end";
     EXPECT_TRUE(talkedWithoutControls);
     EXPECT_TRUE(rigs.count("TalkCamera")) << "the speaker was never in focus";
     EXPECT_TRUE(actions.count("Wave") && actions.count("Point"));
@@ -74,6 +75,11 @@ TEST_F(StoryBot, TalksToTheHarbourmasterAndReachesTheLighthouse) {
 
 TEST_F(Story, TheTalkNeedsTheActionButtonAndDawdlingAfterItLosesToTheTide) {
     ASSERT_TRUE(StartLevel(5));
+    // The monster's arrival plays first; the player skips it.
+    ASSERT_TRUE(Shown("Level5/Arrival/Cutscene"));
+    ASSERT_TRUE(SkipToControl());
+    EXPECT_FALSE(Shown("Level5/Arrival/Cutscene"));
+    StepSeconds(1);  // the welcome hint comes a moment after the cutscene
     EXPECT_FALSE(Shown("HUD/ActionButton"));
     // The lighthouse before the talk only says where to go.
     PlacePlayer({-118, 0, 120}, 0);
