@@ -146,6 +146,15 @@ TEST_F(NavWorld, TheSecondStartReadsTheCacheAndADamagedCacheIsBakedAgain) {
     }
 }
 
+TEST_F(NavWorld, TheMeshGoesWithTheSceneThatBakedIt) {
+    LoadCity();
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("MainMenu", LoadSceneMode::Single));
+    Step();
+    EXPECT_FALSE(nav().ready());
+    NavMeshPath path;
+    EXPECT_FALSE(nav().CalculatePath({0, 0, 0}, {0, 0, 20}, NavMesh::kAllAreas, path));
+}
+
 TEST_F(NavWorld, OtherGeometryIsNotReadFromTheCache) {
     LoadCity();
     const NavMeshBuildSettings settings = world.FindFirstActive<NavMeshSurface>()->settings();

@@ -44,6 +44,11 @@ class NavMeshSurface : public Component {
 
     NavMeshBuildSettings settings() const;
     void Start() override;
+    // The mesh goes with the scene that baked it (the next environment bakes its own).
+    void OnDestroy() override;
+
+  private:
+    bool baked_ = false;
 };
 
 // A box cut out of the mesh while enabled (a building's footprint). Enabling, disabling or

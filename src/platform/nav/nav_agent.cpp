@@ -47,7 +47,12 @@ void NavMeshSurface::Start() {
     const std::string folder = useCache && !world().application().persistentDataPath.empty()
                                    ? world().application().persistentDataPath
                                    : std::string();
-    nav->Bake(world(), settings(), folder);
+    baked_ = nav->Bake(world(), settings(), folder);
+}
+
+void NavMeshSurface::OnDestroy() {
+    if (!baked_) return;
+    if (NavMesh* nav = world().GetSystem<NavMesh>()) nav->Clear();
 }
 
 // ---- NavMeshObstacle ------------------------------------------------------------------------
