@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "allocation_counter.h"
 #include "app/game_app.h"
@@ -17,6 +18,7 @@
 #include "game/types.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/render/lighting.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_system.h"
 #include "platform/render/ui_overlay.h"
@@ -77,6 +79,10 @@ void BM_RenderCityFrame(benchmark::State& state) {
         return;
     }
     World& w = *s.world;
+    // Arg 1: the sun's shadow map as shipped; arg 0: the same frame without it.
+    std::vector<Light*> lights;
+    w.FindAll(lights);
+    for (Light* l : lights) l->shadows = state.range(0) != 0;
     RenderTimings sum;
     double render = 0;
     long allocations = 0;
@@ -102,7 +108,12 @@ void BM_RenderCityFrame(benchmark::State& state) {
     state.counters["post_ms"] = sum.post / frames;
     state.counters["allocs_per_render"] = static_cast<double>(allocations) / frames;
 }
-BENCHMARK(BM_RenderCityFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RenderCityFrame)
+    ->ArgName("shadows")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 }  // namespace
 

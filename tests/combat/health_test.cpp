@@ -269,27 +269,33 @@ TEST_F(HealthTest, TheTrailingBarWaitsHalfASecondThenTakesOne) {
     EXPECT_FLOAT_EQ(trail.value, 0.6f);
 }
 
-TEST_F(HealthTest, TheFlashTintsTheRenderersOwnMaterialsThenGivesTheirColoursBack) {
+// A pulse, not a coat of paint: the fault a player met was a whole tower turned flat red.
+TEST_F(HealthTest, TheFlashPulsesTheRenderersOwnMaterialsThenGivesTheirColoursBack) {
     Renderer& model = *world.Find("Ape/Model")->GetComponent<Renderer>();
     ShaderEffect& fx = *Health("Ape").effect();
     ASSERT_EQ(fx.mat.size(), 2u);
     const Color fur = model.sharedMaterials[1]->GetColor("_Color");
-    const Color red{1, 0, 0, 1};
 
     Health("Ape").Damage(Punch(10));
+    Step();
     for (const auto& m : model.materials()) {
-        EXPECT_EQ(m->GetColor("_Color"), red);
-        EXPECT_EQ(m->GetColor("_BaseColor"), red);
+        const Color c = m->GetColor("_Color"), glow = m->GetColor("_EmissionColor");
+        EXPECT_GT(c.r, c.g) << "tinted toward the hit colour";
+        EXPECT_GT(c.g, 0.05f) << "but still its own colour underneath";
+        EXPECT_GT(glow.r, 0.2f) << "and glowing";
     }
     EXPECT_EQ(model.sharedMaterials[0]->GetColor("_Color"), Color::White())
         << "the asset every renderer shares is untouched";
+    const float early = model.materials()[0]->GetColor("_EmissionColor").r;
     StepSeconds(0.1f);
-    fx.DamageEffect();  // a second flash before the first ends keeps the tint for its own time
+    EXPECT_LT(model.materials()[0]->GetColor("_EmissionColor").r, early) << "the pulse fades";
+    fx.DamageEffect();  // a second flash before the first ends pulses for its own time
     StepSeconds(0.1f);
-    EXPECT_EQ(model.materials()[0]->GetColor("_Color"), red);
+    EXPECT_LT(model.materials()[0]->GetColor("_Color").g, 1.0f);
     StepSeconds(0.1f);
     EXPECT_EQ(model.materials()[0]->GetColor("_Color"), Color::White());
     EXPECT_EQ(model.materials()[0]->GetColor("_BaseColor"), Color::White());
+    EXPECT_EQ(model.materials()[0]->GetColor("_EmissionColor"), Color::Black());
     EXPECT_EQ(model.materials()[1]->GetColor("_Color"), fur) << "back to the fur, not to white";
 }
 

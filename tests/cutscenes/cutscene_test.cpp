@@ -266,21 +266,29 @@ TEST_F(Cutscenes, PostProcessingProfilesSwitchClipByClip) {
     EXPECT_EQ(at(3.5), "none");
 }
 
-TEST_F(Cutscenes, EmissionGlowsOnAnInstanceAndGivesTheMaterialsBack) {
+TEST_F(Cutscenes, EmissionGlowsOnTheRenderersOwnMaterialAndPutsItBack) {
     Load(Cutscene(2, R"(, {"type": "StandardMaterialEmissionTrack", "name": "Glow", "clips": [
             {"start": 0, "duration": 2, "easeIn": 2, "template": {"materialIndex": 1, "color": [1, 0.2, 0, 1]}}]})"),
          R"({"stream": "Glow", "target": "#Mesh"})");
     Renderer& r = get<MeshRenderer>("Mesh");
     const std::vector<MaterialRef> shared = r.sharedMaterials;
+    const Color before = shared[1]->GetColor(k_EmissionColorName);
+    auto glow = [&] { return r.DrawnMaterial(1)->GetColor(k_EmissionColorName); };
     Play();
     director()->SetTime(1);
     director()->Evaluate();
-    EXPECT_EQ(r.sharedMaterials[0], shared[0]);
-    EXPECT_NE(r.sharedMaterials[1], shared[1]);
-    EXPECT_NEAR(r.sharedMaterials[1]->GetColor(k_EmissionColorName).r, 0.5f, 1e-5);
-    EXPECT_FALSE(shared[1]->HasProperty(k_EmissionColorName) &&
-                 shared[1]->GetColor(k_EmissionColorName).r == 0.5f);
+    EXPECT_NEAR(glow().r, 0.5f, 1e-5);  // halfway through the ease-in
+    EXPECT_NEAR(glow().g, 0.1f, 1e-5);
+    EXPECT_EQ(shared[1]->GetColor(k_EmissionColorName), before);  // other renderers keep theirs
+    EXPECT_EQ(r.DrawnMaterial(0)->GetColor(k_EmissionColorName),
+              shared[0]->GetColor(k_EmissionColorName));
+    // Something else swaps the materials mid-cutscene (a new outfit): the glow follows.
+    r.SetSharedMaterials(shared);
+    director()->SetTime(2);
+    director()->Evaluate();
+    EXPECT_NEAR(glow().r, 1, 1e-5);
     director()->Stop();
+    EXPECT_EQ(glow(), before);
     EXPECT_EQ(r.sharedMaterials, shared);
 }
 
@@ -290,10 +298,10 @@ TEST_F(Cutscenes, EmissionClipsThatDisagreeOnTheMaterialChangeNothing) {
             {"start": 1, "duration": 1, "template": {"materialIndex": 1, "color": [1, 0, 0, 1]}}]})"),
          R"({"stream": "Glow", "target": "#Mesh"})");
     Renderer& r = get<MeshRenderer>("Mesh");
-    const std::vector<MaterialRef> shared = r.sharedMaterials;
+    const Color before = r.DrawnMaterial(0)->GetColor(k_EmissionColorName);
     Play();
     StepSeconds(1.5f);
-    EXPECT_EQ(r.sharedMaterials, shared);
+    EXPECT_EQ(r.DrawnMaterial(0)->GetColor(k_EmissionColorName), before);
 }
 
 TEST_F(Cutscenes, AgentControlLeavesAnAgentOffTheMeshWhereItWas) {

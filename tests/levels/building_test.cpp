@@ -200,12 +200,16 @@ TEST_F(BuildingTest, CollapseThrowsUpDustAtStreetLevelForNineSeconds) {
         return at;
     };
     Step(1);
+    // Round the foot of its walls (a unit-sized tower: a metre and a half out), where it is seen
+    // rather than inside the tower.
     const std::vector<vec3> dust = copies(true);
-    ASSERT_EQ(dust.size(), 2u);
-    EXPECT_EQ(dust[0], vec3(30, 1, -4));
-    EXPECT_EQ(dust[1], vec3(30, 3, -4));
+    ASSERT_EQ(dust.size(), 4u);
+    EXPECT_EQ(dust[0], vec3(31.5f, 1.5f, -4));
+    EXPECT_EQ(dust[1], vec3(28.5f, 1.5f, -4));
+    EXPECT_EQ(dust[2], vec3(30, 1.5f, -2.5f));
+    EXPECT_EQ(dust[3], vec3(30, 1.5f, -5.5f));
     StepSeconds(8.8f);
-    EXPECT_EQ(copies(false).size(), 2u);
+    EXPECT_EQ(copies(false).size(), 4u);
     StepSeconds(0.3f);
     EXPECT_TRUE(copies(false).empty());
     std::vector<ParticleSystem*> left;

@@ -155,6 +155,23 @@ TEST_F(Ape, AWallStopsTheWalkButNotTheTurn) {
     EXPECT_GT(player().transform().forward().x, 0.7f) << "the ape turned toward the stick";
 }
 
+// The fault a player met: past the harbour the ground ended and the ape fell for ever.
+TEST_F(Ape, TheCityIsWalledAllRoundAndAFallBringsTheApeBackToTheStart) {
+    PlacePlayer({0, 0, 194}, 0);  // on the sea front, facing the open sea
+    Stick({0, 0, 1});
+    StepSeconds(4);
+    Centre();
+    EXPECT_LT(player().transform().position().z, 200.0f) << "walked through the sea wall";
+    EXPECT_GT(player().transform().position().y, -1.0f);
+
+    const SceneObject* start = world.Find("SpawnPoints/Level0Start");
+    ASSERT_NE(start, nullptr);
+    player().transform().SetPosition({300, -30, 300});  // somewhere under the world
+    Step(2);
+    EXPECT_LT(glm::length(player().transform().position() - start->transform().position()), 0.5f);
+    EXPECT_TRUE(log.Contains("fell out of the world; back at the start of Level0"));
+}
+
 TEST_F(Ape, WaterForcesWalkingAndHidesTheRunButtonUntilTheApeLeaves) {
     UIManager* ui = UIManager::Instance();
     ASSERT_TRUE(ui && !ui->Controls.empty() && ui->Controls[0]);
@@ -213,7 +230,7 @@ TEST_F(Ape, OnePunchOnTheSparringEnemyRunsTheWholeRoad) {
         std::vector<Renderer*> renderers;
         enemy().GetComponentsInChildren<Renderer>(renderers);
         for (Renderer* r : renderers)
-            for (auto& m : r->materials()) flashed |= m->GetColor("_Color") == Color{1, 0, 0, 1};
+            for (auto& m : r->materials()) flashed |= m->GetColor("_EmissionColor").r > 0.2f;
         const vec3 toEnemy =
             glm::normalize(Flat(enemy().transform().position() - player().transform().position()));
         facing = std::max(facing, glm::dot(Flat(player().transform().forward()), toEnemy));
@@ -226,7 +243,7 @@ TEST_F(Ape, OnePunchOnTheSparringEnemyRunsTheWholeRoad) {
     EXPECT_TRUE(recovering);
     EXPECT_TRUE(paused) << "the hit pause slowed the victim";
     EXPECT_TRUE(shaken) << "the camera took an impulse";
-    EXPECT_TRUE(flashed) << "the enemy flashed the hit colour";
+    EXPECT_TRUE(flashed) << "the enemy glowed with the hit colour";
     EXPECT_GT(particles, particlesBefore.size()) << "hit particles were spawned";
     ASSERT_TRUE(victim.HealthBar);
     EXPECT_FLOAT_EQ(victim.HealthBar->fillAmount, victim.currentHealth / 100);

@@ -122,6 +122,9 @@ TEST_F(Battle, WithNoInputTheTanksShellTheApeDownAndTheMissionFails) {
     EXPECT_EQ(tankHit::Tanks, 7) << "no tank was touched";
     StepSeconds(3);
     EXPECT_TRUE(ui().MissionFailedPanel->activeInHierarchy());
+    // Behind the failed panel the guns are silent: the refilled pool is never worn down again.
+    StepSeconds(150);
+    EXPECT_EQ(log.Count("Level1 Activity Failed"), 1u);
 }
 
 // Felling the whole city during a battle level does not win it.

@@ -6,9 +6,12 @@
 #include <set>
 #include <string>
 
+#include "game/camera/camera_manager.h"
 #include "game/core/activity_manager.h"
+#include "game/persistence/pref_keys.h"
 #include "game/scripting/click_events.h"
 #include "game/ui/ui_manager.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/reflect/registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/ui.h"
@@ -135,6 +138,34 @@ TEST(ShippedContent, ValidateNamesTheSceneThatRefersToAMissingPicture) {
     EXPECT_TRUE(r.Contains("content/scenes/level_selection.json: ")) << r.output;
     const RunResult shipped = RunBrakka({"validate"});
     EXPECT_EQ(shipped.exitCode, 0) << shipped.output;
+}
+
+TEST_F(ShippedUi, SettingsFromThePausePanelAreKeptAndTurnTheCamera) {
+    ASSERT_TRUE(Play(0));
+    Touch("TimelineCanvas/PauseButton");
+    Touch("HUD/PausePanel/SettingsButton");
+    SceneObject* bar = world.Find("HUD/Settings/Window/Card/Camera/Track/Bar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->activeInHierarchy());
+    // A press at the right end of the camera-speed bar: twice the rig's own speed.
+    const RectTransform::Rect r = bar->GetComponent<RectTransform>()->ScreenRect();
+    const vec2 end{r.max.x - 0.01f, (r.min.y + r.max.y) * 0.5f};
+    UiInput::Current()->PointerDown(end);
+    Step();
+    UiInput::Current()->PointerUp(end);
+    Step();
+    Touch("HUD/Settings/Window/Card/Invert/Button");
+    EXPECT_EQ(GetPref(PrefKeys::kCameraSensitivity), 200);
+    EXPECT_EQ(GetPref(PrefKeys::kInvertCamera), 1);
+    Touch("HUD/Settings/Window/Card/Close");
+    EXPECT_FALSE(bar->activeInHierarchy());
+
+    // The next time the city is entered the camera turns as set.
+    ASSERT_TRUE(Play(0));
+    CameraManager* cam = CameraManager::Instance();
+    ASSERT_TRUE(cam && cam->MainCamera);
+    EXPECT_FLOAT_EQ(cam->MainCamera->m_XAxis.m_SpeedScale, 2);
+    EXPECT_TRUE(cam->MainCamera->m_YAxis.m_PlayerInvert);
 }
 
 }  // namespace

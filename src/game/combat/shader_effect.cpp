@@ -2,6 +2,7 @@
 #include "game/combat/shader_effect.h"
 
 #include "platform/core/scene_object.h"
+#include "platform/core/time.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
 #include "platform/sequence/sequence.h"
@@ -9,6 +10,15 @@
 namespace {
 constexpr const char* kColor = "_Color";
 constexpr const char* kBaseColor = "_BaseColor";
+constexpr const char* kEmission = "_EmissionColor";
+// How far toward the hit colour a flash starts, and how much of it glows: a bright pulse over
+// the model's own colours rather than a flat coat of paint.
+constexpr float kTintShare = 0.55f;
+constexpr float kGlow = 0.5f;
+
+Color Blend(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
+}
 }  // namespace
 
 void ShaderEffect::Init() {
@@ -28,7 +38,9 @@ void ShaderEffect::Init() {
 void ShaderEffect::TakeRestColors() {
     rest_.clear();
     rest_.reserve(mat.size());
-    for (const auto& m : mat) rest_.push_back({m->GetColor(kColor), m->GetColor(kBaseColor)});
+    for (const auto& m : mat)
+        rest_.push_back({m->GetColor(kColor), m->GetColor(kBaseColor),
+                         m->HasProperty(kEmission) ? m->GetColor(kEmission) : Color::Black()});
 }
 
 void ShaderEffect::DamageEffect() {
@@ -41,11 +53,21 @@ void ShaderEffect::DamageEffect() {
 
 TimedSequence ShaderEffect::Flash() {
     ++flashes_;
-    for (const auto& m : mat) {
-        m->SetColor(kColor, HitColor);
-        m->SetColor(kBaseColor, HitColor);
+    // Full strength at once, then easing out over the flash (the last of overlapping flashes
+    // sets the colours each frame; all of them return to the same rest colours).
+    for (float t = 0; t < kFlashSeconds; t += Time::deltaTime()) {
+        const float k = 1 - t / kFlashSeconds;
+        const float strength = k * k;
+        for (size_t i = 0; i < mat.size() && i < rest_.size(); ++i) {
+            const Rest& r = rest_[i];
+            mat[i]->SetColor(kColor, Blend(r.color, HitColor, kTintShare * strength));
+            const Color glow{r.emission.r + HitColor.r * kGlow * strength,
+                             r.emission.g + HitColor.g * kGlow * strength,
+                             r.emission.b + HitColor.b * kGlow * strength, 1};
+            mat[i]->SetColor(kEmission, glow);
+        }
+        co_await NextFrame();
     }
-    co_await Wait(kFlashSeconds);
     // Only the last of overlapping flashes puts the colours back.
     if (--flashes_ == 0) RestoreColors();
 }
@@ -54,6 +76,7 @@ void ShaderEffect::RestoreColors() {
     for (size_t i = 0; i < mat.size() && i < rest_.size(); ++i) {
         mat[i]->SetColor(kColor, rest_[i].color);
         mat[i]->SetColor(kBaseColor, rest_[i].baseColor);
+        mat[i]->SetColor(kEmission, rest_[i].emission);
     }
 }
 

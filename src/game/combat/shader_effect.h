@@ -1,5 +1,5 @@
-// The hit flash: tints every material of a model with the hit colour for a moment, then gives the
-// materials back their own colours.
+// The hit flash: every material of a model pulses toward the hit colour and glows with it for a
+// moment, easing back to its own colours.
 #pragma once
 
 #include <memory>
@@ -37,7 +37,7 @@ class ShaderEffect : public Component {
     void RestoreColors();
 
     struct Rest {
-        Color color, baseColor;
+        Color color, baseColor, emission;
     };
     std::vector<Rest> rest_;  // each material's colours outside a flash
     int flashes_ = 0;         // flashes running

@@ -6,11 +6,13 @@
 #include "game/core/activity.h"
 #include "game/core/activity_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/world_bounds.h"
 #include "platform/animation/animator.h"
 #include "platform/reflect/registry.h"
 #include "platform/ui/widgets.h"
 
 void RegisterCoreTypes(Registry& r) {
+    r.Component<WorldBounds>("WorldBounds").Field("MinHeight", &WorldBounds::MinHeight);
     r.Component<GameManager>("GameManager")
         .Field("Player", &GameManager::Player)
         .Field("PlayerMesh", &GameManager::PlayerMesh)

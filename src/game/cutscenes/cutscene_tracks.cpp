@@ -147,16 +147,17 @@ void StandardMaterialEmissionMixerBehaviour::ProcessFrame(const TimelineFrame&, 
     // A slot the renderer does not have is as good as a disagreement: nothing to drive.
     if (!m_IndicesMatch || static_cast<size_t>(m_MaterialIndex) >= renderer->sharedMaterials.size())
         return;
-    if (!m_FirstFrameHappened) {
+    // The glow goes on the renderer's own instance of the slot's material (made from the shared
+    // one on first use): what it draws, and what a hit flash on the same model recolours too.
+    const size_t slot = static_cast<size_t>(m_MaterialIndex);
+    if (!m_FirstFrameHappened || renderer->DrawnMaterial(slot) != instance_.get()) {
         m_TrackBinding = Ref<Renderer>(renderer);
-        shared_ = renderer->sharedMaterials;
-        const MaterialRef& source = shared_[static_cast<size_t>(m_MaterialIndex)];
-        instance_ = source ? std::make_shared<Material>(*source) : std::make_shared<Material>();
-        m_TrackBindingMaterials = shared_;
-        m_TrackBindingMaterials[static_cast<size_t>(m_MaterialIndex)] = instance_;
-        renderer->SetSharedMaterials(m_TrackBindingMaterials);
-        m_DefaultColor = instance_->GetColor(k_EmissionColorName);
-        if (!instance_->HasProperty(k_EmissionColorName)) m_DefaultColor = {0, 0, 0, 0};
+        instance_ = renderer->materials()[slot];
+        m_TrackBindingMaterials = renderer->sharedMaterials;
+        if (!m_FirstFrameHappened)
+            m_DefaultColor = instance_->HasProperty(k_EmissionColorName)
+                                 ? instance_->GetColor(k_EmissionColorName)
+                                 : Color{0, 0, 0, 0};
         m_FirstFrameHappened = true;
     }
     Color blended{0, 0, 0, 0};
@@ -172,10 +173,8 @@ void StandardMaterialEmissionMixerBehaviour::ProcessFrame(const TimelineFrame&, 
 void StandardMaterialEmissionMixerBehaviour::OnGraphStop(Object*) {
     if (!m_FirstFrameHappened) return;
     if (instance_) instance_->SetColor(k_EmissionColorName, m_DefaultColor);
-    if (Renderer* r = m_TrackBinding.get()) r->SetSharedMaterials(shared_);
     instance_.reset();
     m_TrackBindingMaterials.clear();
-    shared_.clear();
     m_FirstFrameHappened = false;
 }
 

@@ -119,8 +119,7 @@ class StandardMaterialEmissionMixerBehaviour : public TrackMixer {
   private:
     std::vector<StandardMaterialEmissionBehaviour> clips_;  // this playback's behaviours
     bool checked_ = false;
-    std::vector<MaterialRef> shared_;  // what the renderer had before
-    std::shared_ptr<Material> instance_;
+    std::shared_ptr<Material> instance_;  // the renderer's own copy of the slot's material
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -46,10 +46,14 @@ void building::Collapse() {
     if (AudioSource* a = AudioSources.get()) a->PlayOneShot(BuildingFaling);
     if (ParticleSystem* dust = DustPar.get()) {
         const vec3 p = transform().position();
-        // Absolute heights: the dust stays at street level whatever the building's size.
-        for (float height : {1.0f, 3.0f}) {
-            SceneObject* copy =
-                world().Instantiate(dust->gameObject(), {p.x, height, p.z}, math::kIdentity);
+        const vec3 size = transform().lossyScale();
+        // Round the foot of the walls, at street level whatever the building's size: dust in the
+        // middle of the footprint would rise inside the tower, where nobody sees it.
+        const float ax = std::abs(size.x) * 0.5f + 1, az = std::abs(size.z) * 0.5f + 1;
+        const vec3 spots[] = {{ax, 0, 0}, {-ax, 0, 0}, {0, 0, az}, {0, 0, -az}};
+        for (const vec3& side : spots) {
+            SceneObject* copy = world().Instantiate(
+                dust->gameObject(), {p.x + side.x, 1.5f, p.z + side.z}, math::kIdentity);
             if (!copy) continue;
             copy->SetActive(true);
             if (auto* ps = copy->GetComponent<ParticleSystem>()) ps->Play();

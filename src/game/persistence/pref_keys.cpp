@@ -8,6 +8,11 @@ int GetPref(const char* key) {
     return store ? store->GetInt(key ? key : "") : 0;
 }
 
+int GetPrefOr(const char* key, int fallback) {
+    PreferenceStore* store = PreferenceStore::Current();
+    return store ? store->GetInt(key ? key : "", fallback) : fallback;
+}
+
 void SetPref(const char* key, int value) {
     if (PreferenceStore* store = PreferenceStore::Current()) store->SetInt(key ? key : "", value);
 }

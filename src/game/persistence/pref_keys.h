@@ -17,8 +17,16 @@ inline constexpr const char* kAdspurchased = "adspurchased";  // 1: no more inte
 inline constexpr const char* kAmazonAds = "AmazonAds";        // the rating pop-up's store flag
 inline constexpr const char* kPOP = "POP";                    // rating pop-up bookkeeping
 inline constexpr const char* kMGRU = "MGRU";
+// The player's settings and looks; absent until first changed (read with GetPrefOr).
+inline constexpr const char* kOutfit = "Outfit";                        // outfit index worn
+inline constexpr const char* kSoundVolume = "SoundVolume";              // percent, 0..100
+inline constexpr const char* kMusicVolume = "MusicVolume";              // percent, 0..100
+inline constexpr const char* kCameraSensitivity = "CameraSensitivity";  // percent, 25..200
+inline constexpr const char* kInvertCamera = "InvertCamera";            // 1: vertical inverted
 }  // namespace PrefKeys
 
 // Through PreferenceStore::Current(); with no store a key reads 0 and writes are dropped.
 int GetPref(const char* key);
+// The stored value, or `fallback` when the key was never written.
+int GetPrefOr(const char* key, int fallback);
 void SetPref(const char* key, int value);

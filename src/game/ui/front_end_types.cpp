@@ -4,6 +4,7 @@
 #include "game/scripting/click_events.h"
 #include "game/ui/characters.h"
 #include "game/ui/front_end.h"
+#include "game/ui/settings.h"
 #include "platform/audio/audio_codec.h"
 #include "platform/camera/impulse_source.h"
 #include "platform/physics/box_collider.h"
@@ -79,6 +80,12 @@ void RegisterFrontEndTypes(Registry& r) {
         .Field("Pref", &ClothesManager::Pref)
         .Operation("ChangeClothes", &ClothesManager::ChangeClothes)
         .Operation("NextOutfit", &ClothesManager::NextOutfit);
+    r.Component<GameSettings>("GameSettings")
+        .Field("SoundSlider", &GameSettings::SoundSlider)
+        .Field("MusicSlider", &GameSettings::MusicSlider)
+        .Field("SensitivitySlider", &GameSettings::SensitivitySlider)
+        .Field("InvertLabel", &GameSettings::InvertLabel)
+        .Operation("ToggleInvert", &GameSettings::ToggleInvert);
     r.Component<CharacterSkin>("CharacterSkin")
         .Field("BaseMaterial", &CharacterSkin::BaseMaterial)
         .Field("Skins", &CharacterSkin::Skins)

@@ -4,13 +4,25 @@
 #include "game/core/timer.h"
 #include "game/scripting/instance_manager.h"
 #include "game/ui/fading.h"
+#include "game/ui/fill_label.h"
 #include "game/ui/ui_manager.h"
 #include "platform/audio/audio_codec.h"
 #include "platform/reflect/registry.h"
 #include "platform/ui/tween_animation.h"
 #include "platform/ui/ui.h"
 
+namespace {
+bool AboveZero(const int& v) {
+    return v > 0;
+}
+}  // namespace
+
 void RegisterHudTypes(Registry& r) {
+    r.Component<FillLabel>("FillLabel")
+        .Field("Bar", &FillLabel::Bar)
+        .Field("Format", &FillLabel::Format)
+        .Field("Total", &FillLabel::Total, AboveZero, "a whole number above 0");
+
     r.Component<UIManager>("UIManager")
         .Field("InitFromGameManager", &UIManager::InitFromGameManager)
         .Field("ActionButton", &UIManager::ActionButton)

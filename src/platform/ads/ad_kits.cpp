@@ -227,7 +227,9 @@ bool IsInitialized() {
 
 void Initialize(const std::string& gameId, bool testMode) {
     AdSystem* sys = AdSystem::Current();
-    if (!sys || !IsSupported()) return;
+    // Asked again while the first initialisation is under way (the next scene's adapter): one
+    // set of placements.
+    if (!sys || !IsSupported() || !sys->videoGameId.empty()) return;
     sys->videoGameId = gameId;
     sys->videoTestMode = testMode;
     // Once initialised, every placement starts loading its first ad.

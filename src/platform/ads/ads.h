@@ -202,7 +202,7 @@ class AdSystem : public EngineSystem {
     uint64_t nextId() { return ++ids_; }
     Presenter& presenter() { return *presenter_; }
     bool networkInitialized[3] = {false, false, false};
-    std::string videoGameId;
+    std::string videoGameId;  // set once the video network is asked to initialise
     bool videoTestMode = false;
 
     void Update() override;

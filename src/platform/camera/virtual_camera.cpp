@@ -70,8 +70,10 @@ void AxisState::Update(float dt) {
     if (!m_InputAxisName.empty())
         if (TouchControls* in = TouchControls::Current())
             m_InputAxisValue = in->GetAxis(m_InputAxisName);
-    const float input = std::clamp(m_InputAxisValue, -1.0f, 1.0f) * (m_InvertInput ? -1 : 1);
-    Value += input * m_MaxSpeed * dt;
+    const bool invert = m_InvertInput != m_PlayerInvert;
+    const float input = std::clamp(m_InputAxisValue, -1.0f, 1.0f) * (invert ? -1 : 1);
+    const float scale = std::isfinite(m_SpeedScale) ? std::clamp(m_SpeedScale, 0.0f, 10.0f) : 1;
+    Value += input * m_MaxSpeed * scale * dt;
     Normalize();
 }
 

@@ -67,6 +67,10 @@ struct AxisState {
     std::string m_InputAxisName;
     float m_InputAxisValue = 0;  // -1..1
     bool m_InvertInput = false;
+    // The player's settings on top of the rig's own: a speed multiple and a flip of the
+    // inversion.
+    float m_SpeedScale = 1;
+    bool m_PlayerInvert = false;
     float m_MinValue = -180;
     float m_MaxValue = 180;
     bool m_Wrap = true;  // headings wrap around; other axes stop at their ends

@@ -32,6 +32,9 @@ SceneLighting ResolveLighting(const World& world) {
         out.lightDirection = glm::length(d) > 0 ? glm::normalize(d) : vec3(0, -1, 0);
         const float i = std::max(0.0f, l->intensity);
         out.lightColor = {l->color.r * i, l->color.g * i, l->color.b * i, 1};
+        out.shadows = l->shadows;
+        out.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        out.shadowDistance = std::clamp(l->shadowDistance, 1.0f, 1000.0f);
     } else {
         out.lightDirection = glm::normalize(out.lightDirection);
     }

@@ -14,6 +14,10 @@ class Light : public Component {
   public:
     Color color{1.0f, 0.96f, 0.88f, 1};
     float intensity = 1;  // [>= 0]
+    // A shadow map from this light over the part of the world in front of the eye.
+    bool shadows = false;
+    float shadowStrength = 0.7f;  // how much of the direct light a shadow takes [0..1]
+    float shadowDistance = 90;    // metres in front of the eye the map covers [> 0]
 };
 
 // Ambient light, the sky behind everything, and linear fog between two distances from the eye.
@@ -36,6 +40,9 @@ struct SceneLighting {
     bool fog = false;
     Color fogColor{0.62f, 0.72f, 0.82f, 1};
     float fogStart = 120, fogEnd = 450;
+    bool shadows = false;
+    float shadowStrength = 0;
+    float shadowDistance = 90;
 };
 
 // The first active, enabled Light and RenderSettings of the loaded scenes (the active scene's

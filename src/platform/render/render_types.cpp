@@ -12,6 +12,8 @@
 
 void RegisterRenderTypes(Registry& r) {
     auto nonNegative = [](float v) { return v >= 0; };
+    auto unit = [](float v) { return v >= 0 && v <= 1; };
+    auto positive = [](float v) { return v > 0; };
     r.Enum<ParticleSystemStopAction>("ParticleSystemStopAction",
                                      {{"None", 0}, {"Disable", 1}, {"Destroy", 2}});
     auto ps = r.Component<ParticleSystem>("ParticleSystem");
@@ -76,7 +78,10 @@ void RegisterRenderTypes(Registry& r) {
 
     r.Component<Light>("Light")
         .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity, nonNegative, "an intensity of 0 or more");
+        .Field("intensity", &Light::intensity, nonNegative, "an intensity of 0 or more")
+        .Field("shadows", &Light::shadows)
+        .Field("shadowStrength", &Light::shadowStrength, unit, "a number from 0 to 1")
+        .Field("shadowDistance", &Light::shadowDistance, positive, "a distance above 0");
     r.Component<RenderSettings>("RenderSettings")
         .Field("ambientLight", &RenderSettings::ambientLight)
         .Field("skyColor", &RenderSettings::skyColor)

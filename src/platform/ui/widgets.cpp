@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/rect_transform.h"
+
 void Image::SetFillAmount(float value) {
     if (std::isfinite(value)) fillAmount = std::clamp(value, 0.0f, 1.0f);
 }
@@ -22,4 +24,15 @@ float Slider::normalizedValue() const {
 
 void Scrollbar::SetValue(float v) {
     if (std::isfinite(v)) value = std::clamp(v, 0.0f, 1.0f);
+}
+
+void Slider::SetFromScreen(vec2 screen) {
+    if (!interactable) return;
+    const RectTransform* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    const RectTransform::Rect r = rt->ScreenRect();
+    const float width = r.max.x - r.min.x;
+    if (!(width > 0)) return;
+    const float t = std::clamp((screen.x - r.min.x) / width, 0.0f, 1.0f);
+    SetValue(minValue + (maxValue - minValue) * t);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/ui/ui_input.h"
 
 class Image : public Component {
   public:
@@ -42,10 +43,16 @@ class Text : public Component {
     void SetText(std::string value) { text = std::move(value); }
 };
 
-class Slider : public Component {
+// A bar the finger drags: a press or drag sets the value from where it is along the rect, left
+// to right, while interactable.
+class Slider : public Component, public IPointerHandler {
   public:
     float value = 0, minValue = 0, maxValue = 1;
     bool interactable = true;
+
+    void OnPointerDown(vec2 screen) override { SetFromScreen(screen); }
+    void OnPointerDrag(vec2 screen) override { SetFromScreen(screen); }
+    void SetFromScreen(vec2 screen);
 
     // Clamped to minValue..maxValue.
     void SetValue(float v);

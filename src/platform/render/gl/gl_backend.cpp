@@ -58,6 +58,8 @@ class GlBackend : public RenderBackend {
         if (colorTex_) glDeleteTextures(1, &colorTex_);
         if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
         if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+        if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+        if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     }
 
     bool Init(std::string& error) {
@@ -77,7 +79,8 @@ class GlBackend : public RenderBackend {
         if (!lit_.Build("lit", gl_shaders::kLitVertex, gl_shaders::kLitFragment, error) ||
             !sprite_.Build("sprite", gl_shaders::kSpriteVertex, gl_shaders::kSpriteFragment,
                            error) ||
-            !post_.Build("post", gl_shaders::kPostVertex, gl_shaders::kPostFragment, error))
+            !post_.Build("post", gl_shaders::kPostVertex, gl_shaders::kPostFragment, error) ||
+            !depth_.Build("depth", gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, error))
             return false;
         // The primitives are uploaded once; every MeshRenderer draws one of them.
         std::vector<float> interleaved;
@@ -125,8 +128,22 @@ class GlBackend : public RenderBackend {
         glDisable(GL_BLEND);
 
         GatherMeshes(world, eye);
+        const bool shadows = light.shadows && light.shadowStrength > 0;
+        mat4 lightViewProjection(1);
+        if (shadows) {
+            lightViewProjection = ShadowPass(eye, light);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            glViewport(0, 0, width, height);
+        }
         lit_.Use();
         lit_.Set("uViewProjection", eye.viewProjection);
+        lit_.Set("uLightViewProjection", lightViewProjection);
+        lit_.Set("uShadows", shadows ? 1 : 0);
+        lit_.Set("uShadowStrength", light.shadowStrength);
+        lit_.Set("uShadowMap", 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+        glActiveTexture(GL_TEXTURE0);
         lit_.Set("uLightDirection", light.lightDirection);
         lit_.Set("uLightColor", vec3(light.lightColor.r, light.lightColor.g, light.lightColor.b));
         lit_.Set("uAmbient", vec3(light.ambient.r, light.ambient.g, light.ambient.b));
@@ -250,7 +267,68 @@ class GlBackend : public RenderBackend {
         vec3 emission;
         int mesh;
         const GlTexture* texture;
+        float worldTile;  // metres per texture repeat in world space; 0: once per face
     };
+
+    static constexpr int kShadowSize = 1024;  // texels a side of the sun's shadow map
+
+    // The sun's depth over a box that covers `shadowDistance` metres in front of the eye (and the
+    // tall towers behind it); returns the map's view-projection for the lit pass.
+    mat4 ShadowPass(const FrameCamera& eye, const SceneLighting& light) {
+        if (!shadowFbo_) {
+            glGenFramebuffers(1, &shadowFbo_);
+            glGenTextures(1, &shadowTex_);
+            glBindTexture(GL_TEXTURE_2D, shadowTex_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                         GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+            // One compared texel a fragment: a software rasteriser pays for every tap.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_,
+                                   0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log::Error("Renderer: the shadow map target is incomplete");
+        }
+        const float reach = light.shadowDistance;
+        const vec3 centre = eye.position + eye.forward * (reach * 0.5f);
+        const vec3 dir = light.lightDirection;
+        const vec3 up = std::abs(dir.y) > 0.99f ? vec3(0, 0, 1) : vec3(0, 1, 0);
+        const float half = reach * 0.6f, depth = reach * 2.5f;
+        // Snapped to whole texels of the map, so the shadows' edges stay put as the eye moves.
+        mat4 view = glm::lookAtLH(centre - dir * depth * 0.5f, centre, up);
+        const float texel = 2 * half / kShadowSize;
+        vec4 origin = view * vec4(0, 0, 0, 1);
+        view[3].x -= origin.x - std::floor(origin.x / texel) * texel;
+        view[3].y -= origin.y - std::floor(origin.y / texel) * texel;
+        const mat4 vp = glm::orthoLH_NO(-half, half, -half, half, 0.0f, depth) * view;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        depth_.Use();
+        depth_.Set("uLightViewProjection", vp);
+        for (const DrawItem& d : opaque_) {
+            // Only what lies in the map's box casts: a bounding sphere in the light's view.
+            const vec3 c = vec3(view * d.model[3]);
+            const float r = 0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
+                                    glm::length(vec3(d.model[2])));
+            if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half ||
+                c.z + r < 0 || c.z - r > depth)
+                continue;
+            depth_.Set("uModel", d.model);
+            meshes_[d.mesh].DrawIndexed();
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        return vp;
+    }
     struct SpriteBatch {
         size_t first, count;  // vertices in the sprite stream
         vec4 tint;
@@ -329,6 +407,8 @@ class GlBackend : public RenderBackend {
             d.mesh = static_cast<int>(r->mesh);
             if (d.mesh < 0 || d.mesh >= kPrimitiveCount) continue;
             d.texture = Texture(m);
+            d.worldTile =
+                m && m->HasProperty("_WorldTile") ? std::max(0.0f, m->GetFloat("_WorldTile")) : 0;
             if (IsTransparent(m, d.color.w)) {
                 if (d.color.w <= 0.002f) continue;
                 const vec3 centre(d.model[3]);
@@ -347,6 +427,7 @@ class GlBackend : public RenderBackend {
         lit_.Set("uColor", d.color);
         lit_.Set("uEmission", d.emission);
         lit_.Set("uTextured", d.texture ? 1 : 0);
+        lit_.Set("uWorldTile", d.worldTile);
         if (d.texture) d.texture->Bind(0);
         meshes_[d.mesh].DrawIndexed();
     }
@@ -476,7 +557,8 @@ class GlBackend : public RenderBackend {
         }
     }
 
-    GlProgram lit_, sprite_, post_;
+    GlProgram lit_, sprite_, post_, depth_;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
     GlVertexStream meshes_[kPrimitiveCount];
     GlVertexStream sprites_;
     GLuint emptyVao_ = 0;

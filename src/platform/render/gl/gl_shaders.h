@@ -12,18 +12,35 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform mat4 uLightViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vLocalNormal;
+out vec4 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vLocal = aPosition;
     vLocalNormal = aNormal;
+    vShadow = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
+)";
+
+// The shadow map: depth only, from the sun.
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 inline constexpr const char* kLitFragment = R"(#version 330 core
@@ -40,18 +57,39 @@ uniform vec3 uEye;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+in vec4 vShadow;
 uniform int uTextured;
 uniform sampler2D uMainTex;
+uniform float uWorldTile;  // metres per repeat of the texture in world space; 0: once per face
+uniform int uShadows;
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
 out vec4 oColor;
+// 1 in light, 0 in full shadow: one tap of the hardware-compared map.
+float Lit(vec3 n) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uLightDirection)));
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
+}
 void main() {
     vec3 n = normalize(vNormal);
     float direct = max(dot(n, -uLightDirection), 0.0);
+    // Shadows fall on what faces the sky (streets, grass, roofs); walls keep their light, which
+    // halves what the map costs a software rasteriser and is what a player reads anyway.
+    if (uShadows == 1 && direct > 0.0 && n.y > 0.5)
+        direct *= 1.0 - uShadowStrength * (1.0 - Lit(n));
     // A touch of sky from above keeps shaded sides from going flat.
     float skyFill = 0.5 + 0.5 * n.y;
     vec4 albedo = uColor;
     if (uTextured == 1) {
         vec3 a = abs(vLocalNormal);
         vec2 uv = a.y >= a.x && a.y >= a.z ? vLocal.xz : (a.x >= a.z ? vLocal.zy : vLocal.xy);
+        if (uWorldTile > 0.0) {
+            vec3 w = abs(n);
+            uv = (w.y >= w.x && w.y >= w.z ? vWorld.xz : (w.x >= w.z ? vWorld.zy : vWorld.xy)) /
+                 uWorldTile;
+        }
         albedo *= texture(uMainTex, uv + 0.5);
     }
     vec3 c = albedo.rgb * (uAmbient * (0.6 + 0.4 * skyFill) + uLightColor * direct) + uEmission;
