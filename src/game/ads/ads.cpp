@@ -5,6 +5,7 @@
 #include "game/ads/admob_script.h"
 #include "game/ads/facebook_script.h"
 #include "game/ads/google_analytics.h"
+#include "game/ads/popup_view.h"
 #include "game/ads/video_ads_script.h"
 #include "game/persistence/pref_keys.h"
 #include "platform/core/log.h"
@@ -243,15 +244,5 @@ void Ads::OnRatePopUp() {
 }
 
 void Ads::OnRateUSPopupComplete(popups::RateState state) {
-    switch (state) {
-        case popups::RateState::Rated:
-            Log::Info("Rate Button pressed");
-            break;
-        case popups::RateState::RemindLater:
-            Log::Info("Remind Button pressed");
-            break;
-        case popups::RateState::Declined:
-            Log::Info("Declined Button pressed");
-            break;
-    }
+    LogRateAnswer(state);
 }

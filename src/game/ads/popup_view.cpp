@@ -5,20 +5,22 @@
 #include "platform/core/log.h"
 #include "platform/net/http.h"
 
+void LogRateAnswer(popups::RateState state) {
+    switch (state) {
+        case popups::RateState::Rated:
+            Log::Info("Rate Button pressed");
+            break;
+        case popups::RateState::RemindLater:
+            Log::Info("Remind Button pressed");
+            break;
+        case popups::RateState::Declined:
+            Log::Info("Declined Button pressed");
+            break;
+    }
+}
+
 void PopupView::OnEnable() {
-    rate_ = popups::RateCompleted().Add([](popups::RateState s) {
-        switch (s) {
-            case popups::RateState::Rated:
-                Log::Info("Rate Button pressed");
-                break;
-            case popups::RateState::RemindLater:
-                Log::Info("Remind Button pressed");
-                break;
-            case popups::RateState::Declined:
-                Log::Info("Declined Button pressed");
-                break;
-        }
-    });
+    rate_ = popups::RateCompleted().Add([](popups::RateState s) { LogRateAnswer(s); });
     dialog_ = popups::DialogCompleted().Add([](popups::DialogState s) {
         if (s == popups::DialogState::Yes)
             Log::Info("Yes button pressed");

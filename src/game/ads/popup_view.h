@@ -2,7 +2,11 @@
 // and again after every retry, until the network is back. Logs the answers of every pop-up.
 #pragma once
 
+#include "platform/ads/popups.h"
 #include "platform/core/scene_object.h"
+
+// The log line of a rate-us answer, shared by the ads manager and the notice.
+void LogRateAnswer(popups::RateState state);
 
 class PopupView : public Component {
   public:
