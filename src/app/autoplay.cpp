@@ -164,6 +164,22 @@ void AutoplayBot::SampleInput() {
             return PlayMonster(t);
         case 5:
             return PlayStory(t);
+        case 6:
+            return PlayRescue(t);
+        case 7:
+            return PlayContainers(t);
+        case 8:
+            return PlayCarryPeople(t);
+        case 9:
+            return PlayStone(t);
+        case 10:
+            return PlayCars(t);
+        case 11:
+            return PlayStruggle(t);
+        case 12:
+            return PlayStream(t);
+        case 13:
+            return PlayAxe(t);
         default:
             return PlayCity(t);
     }
