@@ -298,6 +298,7 @@ void InputReplayer::EndOfFrame() {
     StateSnapshot s = TakeSnapshot(world_, true);
     if (s.hash == c.hash) {
         ++passed_;
+        lastEqual_ = frame;
         return;
     }
     diverged_ = true;
@@ -320,8 +321,10 @@ void InputReplayer::EndOfFrame() {
     std::string list;
     for (size_t i = 0; i < shown; ++i) list += (i ? ", " : "") + names[i];
     if (names.size() > shown) list += fmt::format(" and {} more", names.size() - shown);
-    Log::Error("Replay: the state differs at frame {} ({:.2f} s): {} object(s) differ: {}{}", frame,
-               world_.clock().unscaledTime, names.size(), list.empty() ? "none" : list,
-               names.empty() ? " (the preference store or the random generator differs)" : "");
+    Log::Error(
+        "Replay: the state differs at frame {} ({:.2f} s; the check at frame {} was equal): {} "
+        "object(s) differ: {}{}",
+        frame, world_.clock().unscaledTime, lastEqual_, names.size(), list.empty() ? "none" : list,
+        names.empty() ? " (the preference store or the random generator differs)" : "");
     world_.application().Quit();
 }

@@ -69,4 +69,5 @@ class InputReplayer : public EngineSystem {
     std::unordered_map<uint32_t, uint32_t> expected_;  // the recorded objects, as of the last check
     bool diverged_ = false;
     size_t passed_ = 0;
+    int64_t lastEqual_ = 0;  // the frame of the last check that matched (0: the start)
 };

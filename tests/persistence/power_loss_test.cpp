@@ -248,7 +248,8 @@ void CutEveryWritePoint(const char* what, const Values& before, const Values& af
         const bool cutHappened = gShim.dead;
         RemoveShim();
         LoseUnflushedWrites();
-        std::filesystem::remove(path + "-shm");  // the shared index lives in memory: a reboot loses it
+        std::filesystem::remove(path +
+                                "-shm");  // the shared index lives in memory: a reboot loses it
         ASSERT_TRUE(IntegrityOk(path)) << what << ": cut at write point " << cut;
         PreferenceStore again(path);
         ASSERT_TRUE(again.ok()) << again.error();

@@ -48,9 +48,12 @@ TEST(Replay, TheShippedRecordingOfLevel0ReplaysWithEveryHashEqual) {
 
 TEST(Replay, AChangedInputFrameIsReportedWithTheFrameAndTheObjects) {
     nlohmann::json rec = ReadRecording();
-    // The first push of the stick forward becomes a push backward.
+    // The first push of the stick forward in the second half becomes a push backward (the level's
+    // opening cutscene holds the player at the start, so early input changes nothing).
+    const int half = rec["frames"].get<int>() / 2;
     bool changed = false;
     for (auto& row : rec["input"]) {
+        if (row[0].get<int>() < half) continue;
         for (size_t k = 1; k < row.size() && !changed; ++k)
             if (row[k][0] == "a" && row[k][1] == "Vertical" && row[k][2] == 1.0) {
                 row[k][2] = -1.0;
