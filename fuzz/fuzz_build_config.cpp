@@ -1,5 +1,7 @@
-// Fuzzes the build configuration readers: content/build.json (scenes and layers, what the game
-// starts from) through the JSON reader the game uses. Every message names the file.
+// Fuzzes the build configuration readers: the scene list (content/build.json: scenes and layers,
+// what the game starts from) and the game's configuration (content/config/build.json: ids,
+// addresses, analytics and the ad simulation), through the JSON reader the game uses. Every
+// message names the file.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/ads/ad_ids.h"
+#include "platform/ads/ads.h"
 #include "platform/scene/asset_database.h"
 #include "platform/scene/build_list.h"
 
@@ -18,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (doc) {
         BuildList list = BuildList::FromJson(*doc, label, errors);
         for (size_t i = 0; i < list.scenes.size(); ++i) (void)list.LayerOf(list.scenes[i].name);
+        if (doc->is_object()) {
+            AdIds::Load(*doc, label, errors);
+            ads::Simulation sim = ads::Simulation::Default();
+            if (doc->contains("adSimulation"))
+                ads::Simulation::Parse((*doc)["adSimulation"], label, sim, errors);
+        }
     }
     for (const std::string& e : errors)
         if (e.rfind(label + ": ", 0) != 0) {

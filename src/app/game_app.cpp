@@ -370,10 +370,25 @@ int RunGame(const RunOptions& given) {
     InputReplayer* replayer = nullptr;
     InputRecording header;  // lives until AddGameSystems has handed it to the recorder
     if (recording) {
+        // The window opens at the size the recording started with.
+        if (auto first = recording->input.find(1); first != recording->input.end())
+            for (const InputEvent& e : first->second)
+                if (e.kind == InputEvent::Kind::Resize) {
+                    app.screenWidth = static_cast<int>(e.point.x);
+                    app.screenHeight = static_cast<int>(e.point.y);
+                }
         systems.beforeTouchControls = [&](World& w) {
             replayer = &w.AddSystem<InputReplayer>(w, std::move(*recording));
         };
     } else if (!o.recordPath.empty()) {
+        // Said now, not after an hour of play: the file is written where the run ends.
+        std::error_code ec;
+        const fs::path folder = fs::path(o.recordPath).parent_path();
+        if (!fs::is_directory(folder.empty() ? fs::path(".") : folder, ec) ||
+            fs::is_directory(o.recordPath, ec)) {
+            Log::Error("--record {}: expected a file in an existing folder", o.recordPath);
+            return 2;
+        }
         header.build = BRAKKA_VERSION;
         header.content = ContentHash(contentDir);
         header.seed = o.seed;
@@ -418,6 +433,7 @@ int RunGame(const RunOptions& given) {
             std::unique_ptr<RenderBackend> backend = w ? CreateGlBackend(error) : nullptr;
             if (backend) {
                 window = w.get();
+                if (replayer) window->SetDeviceInput(false);  // the recording is the input
                 if (window->offscreen() || window->driver() == "offscreen")
                     Log::Warn("No display: the game plays in an offscreen window");
                 render = &world.AddSystem<RenderSystem>(std::move(backend), std::move(w));
@@ -525,7 +541,16 @@ int RunGame(const RunOptions& given) {
     if (replayer && !diverged)
         Log::Info("Replay: {} state check(s) equal over {} frames", replayer->checksPassed(),
                   replayer->frames());
-    world.Shutdown();  // the recorder writes its file here
-    (void)recorder;
+    if (recorder) {
+        std::string error;
+        if (recorder->Write(error)) {
+            Log::Info("Recording written to {} ({} frames)", o.recordPath,
+                      world.clock().frameCount);
+        } else {
+            Log::Error("{}: the recording was not written: {}", o.recordPath, error);
+            code = 5;
+        }
+    }
+    world.Shutdown();
     return diverged ? 7 : code;
 }

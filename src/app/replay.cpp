@@ -192,15 +192,22 @@ void InputRecorder::ApplicationPause(bool paused) {
 }
 
 void InputRecorder::SampleInput() {
-    // frameCount is counted up at the end of a frame: this is frame frameCount + 1.
-    const int64_t frame = world_.clock().frameCount + 1;
+    // The clock counts a frame as it begins: this is the frame being played (the first is 1).
+    const int64_t frame = world_.clock().frameCount;
+    // The UI lays out (and the pointer hits) by the screen's size: a window can be resized.
+    const Application& app = world_.application();
+    const vec2 size(static_cast<float>(app.screenWidth), static_cast<float>(app.screenHeight));
+    if (size != screen_) {
+        screen_ = size;
+        Note(InputEvent{InputEvent::Kind::Resize, {}, 0, size});
+    }
     rec_.frameTimes.push_back(world_.clock().unscaledDeltaTime);
     if (!pending_.empty()) rec_.input[frame] = std::move(pending_);
     pending_.clear();
 }
 
 void InputRecorder::EndOfFrame() {
-    const int64_t frame = world_.clock().frameCount + 1;
+    const int64_t frame = world_.clock().frameCount;
     if (frame % kFramesPerCheck != 0) return;
     StateSnapshot s = TakeSnapshot(world_);
     StateCheck c;
@@ -244,9 +251,12 @@ float InputReplayer::FrameTime() const {
 }
 
 void InputReplayer::SampleInput() {
-    const int64_t frame = world_.clock().frameCount + 1;
+    const int64_t frame = world_.clock().frameCount;
     auto it = rec_.input.find(frame);
-    if (it == rec_.input.end()) return;
+    if (it == rec_.input.end()) {
+        ApplyScreenSize();
+        return;
+    }
     TouchControls* touch = TouchControls::Current();
     UiInput* ui = UiInput::Current();
     for (const InputEvent& e : it->second) {
@@ -279,14 +289,26 @@ void InputReplayer::SampleInput() {
             case K::Resume:
                 world_.ApplicationPause(false);
                 break;
+            case K::Resize:
+                screen_ = e.point;
+                break;
         }
     }
+    ApplyScreenSize();
+}
+
+void InputReplayer::ApplyScreenSize() {
+    // Set every frame: a window puts its own size back before each frame.
+    if (screen_.x <= 0) return;
+    Application& app = world_.application();
+    app.screenWidth = static_cast<int>(screen_.x);
+    app.screenHeight = static_cast<int>(screen_.y);
 }
 
 void InputReplayer::EndOfFrame() {
     if (diverged_ || nextCheck_ >= rec_.checks.size()) return;
     const StateCheck& c = rec_.checks[nextCheck_];
-    const int64_t frame = world_.clock().frameCount + 1;
+    const int64_t frame = world_.clock().frameCount;
     if (frame != c.frame) return;
     ++nextCheck_;
     for (auto [key, h] : c.changed) {

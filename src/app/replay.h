@@ -46,6 +46,7 @@ class InputRecorder : public EngineSystem, public InputTap {
     std::string path_;
     std::vector<InputEvent> pending_;
     std::unordered_map<uint32_t, uint32_t> last_;
+    vec2 screen_{0};  // the size last noted
     bool written_ = false;
 };
 
@@ -63,8 +64,11 @@ class InputReplayer : public EngineSystem {
     size_t checksPassed() const { return passed_; }
 
   private:
+    void ApplyScreenSize();
+
     World& world_;
     InputRecording rec_;
+    vec2 screen_{0};  // the recorded screen size; 0 until the first one is read
     size_t nextCheck_ = 0;
     std::unordered_map<uint32_t, uint32_t> expected_;  // the recorded objects, as of the last check
     bool diverged_ = false;

@@ -37,6 +37,8 @@ const char* Code(InputEvent::Kind k) {
             return "P";
         case InputEvent::Kind::Resume:
             return "R";
+        case InputEvent::Kind::Resize:
+            return "S";
     }
     return "?";
 }
@@ -83,9 +85,9 @@ bool ReadEvent(Reader& r, const Json& j, const std::string& where, InputEvent& e
     const std::string code = j[0].get<std::string>();
     using K = InputEvent::Kind;
     static const std::pair<const char*, K> kinds[] = {
-        {"a", K::Axis},      {"d", K::AxisDelta},   {"p", K::Press},
-        {"r", K::Release},   {"D", K::PointerDown}, {"M", K::PointerMove},
-        {"U", K::PointerUp}, {"P", K::Pause},       {"R", K::Resume}};
+        {"a", K::Axis},        {"d", K::AxisDelta},   {"p", K::Press},     {"r", K::Release},
+        {"D", K::PointerDown}, {"M", K::PointerMove}, {"U", K::PointerUp}, {"P", K::Pause},
+        {"R", K::Resume},      {"S", K::Resize}};
     bool known = false;
     for (auto& [c, k] : kinds)
         if (code == c) e.kind = k, known = true;
@@ -113,6 +115,15 @@ bool ReadEvent(Reader& r, const Json& j, const std::string& where, InputEvent& e
         case K::Pause:
         case K::Resume:
             if (j.size() != 1) return r.Fail(where, "a pause event is [code]");
+            return true;
+        case K::Resize:
+            if (j.size() != 3) return r.Fail(where, "a resize event is [code, width, height]");
+            if (!r.Number(j[1], where + "/1", 1, 16384, x) ||
+                !r.Number(j[2], where + "/2", 1, 16384, y))
+                return false;
+            if (x != std::floor(x) || y != std::floor(y))
+                return r.Fail(where, "a screen size is whole pixels");
+            e.point = vec2(float(x), float(y));
             return true;
     }
     return false;
@@ -175,6 +186,7 @@ std::string InputRecording::ToJson() const {
                 case InputEvent::Kind::PointerDown:
                 case InputEvent::Kind::PointerMove:
                 case InputEvent::Kind::PointerUp:
+                case InputEvent::Kind::Resize:
                     ev.push_back(e.point.x), ev.push_back(e.point.y);
                     break;
                 default:

@@ -1,6 +1,7 @@
 // A recorded run: what it started from and, frame by frame, the input the game sampled (touch
-// axes and buttons, UI pointer events, pause and resume) with the real frame times, plus a state
-// hash every second. `brakka --record FILE` writes one, `brakka --replay FILE` plays it back.
+// axes and buttons, UI pointer events, pause and resume, the screen size) with the real frame
+// times, plus a state hash every second. `brakka --record FILE` writes one, `brakka --replay FILE`
+// plays it back.
 //
 //   { "format": "brakka-replay", "version": 1, "build": "0.1.0", "content": "9f3c...",
 //     "seed": 1, "scene": "", "level": 0, "args": ["--headless", ...],
@@ -11,9 +12,9 @@
 //
 // Input events: ["a", axis, value] SetAxis, ["d", axis, delta] AddAxisDelta, ["p", button] and
 // ["r", button] press and release, ["D"|"M"|"U", x, y] UI pointer down, move, up, ["P"] pause,
-// ["R"] resume. A check holds the frame, the hash of the whole state and, per object (by a key
-// from its place in the hierarchy), the object's own hash where it changed since the previous
-// check.
+// ["R"] resume, ["S", width, height] the screen's size. A check holds the frame, the hash of the
+// whole state and, per object (by a key from its place in the hierarchy), the object's own hash
+// where it changed since the previous check.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,8 @@ struct InputEvent {
         PointerMove,
         PointerUp,
         Pause,
-        Resume
+        Resume,
+        Resize  // the screen's size in pixels (point), on the first frame and at each change
     };
     Kind kind = Kind::Axis;
     std::string name;  // axis or button
