@@ -21,8 +21,10 @@ namespace {
 // Layer 0 of every build list is "Default": grounded effects look for the ground there only.
 constexpr int kDefaultLayerMask = 1 << 0;
 
-const AudioClipRef& PickOne(const std::vector<AudioClipRef>& clips) {
-    return clips[static_cast<size_t>(Random::Global().Range(0, static_cast<int>(clips.size())))];
+// One entry of a list that is not empty, uniformly at random.
+template <class T>
+const T& PickOne(const std::vector<T>& list) {
+    return list[static_cast<size_t>(Random::Global().Range(0, static_cast<int>(list.size())))];
 }
 
 }  // namespace
@@ -68,7 +70,8 @@ void AnimationEventSoundMultiple::Start() {
 }
 
 void AnimationEventSoundMultiple::PlaySound(std::string str) {
-    if (!Recivier) Recivier = Ref<AnimationEventSound>(GetComponentInChildren<AnimationEventSound>());
+    if (!Recivier)
+        Recivier = Ref<AnimationEventSound>(GetComponentInChildren<AnimationEventSound>());
     if (AnimationEventSound* r = Recivier.get()) r->PlaySound(std::move(str));
 }
 
@@ -103,7 +106,8 @@ void SkinMeshToMesh::Convert() {
         for (MeshRenderer* part : parts) {
             if (!part->enabled()) continue;
             // Each part where it stands this frame: the pose is baked into the copies' places.
-            SceneObject& piece = w.CreateObject(part->gameObject().name, nullptr, &statue.transform());
+            SceneObject& piece =
+                w.CreateObject(part->gameObject().name, nullptr, &statue.transform());
             const Transform& from = part->transform();
             piece.transform().SetPositionAndRotation(from.position(), from.rotation());
             piece.transform().SetLocalScale(from.lossyScale());
@@ -174,7 +178,9 @@ void RegisterCueTypes(Registry& r) {
         .Field("AudioScr", &BrakkaSoundPlay::AudioScr)
         .Field("BrakkaRoar", &BrakkaSoundPlay::BrakkaRoar);
     r.Component<poses>("poses").Field("pose", &poses::pose);
-    r.Component<RagDoll>("RagDoll").Field("time", &RagDoll::time).Field("counter", &RagDoll::counter);
+    r.Component<RagDoll>("RagDoll")
+        .Field("time", &RagDoll::time)
+        .Field("counter", &RagDoll::counter);
     r.Component<SkinMeshToMesh>("SkinMeshToMesh")
         .Field("skinmesh", &SkinMeshToMesh::skinmesh)
         .Operation("Convert", &SkinMeshToMesh::Convert);

@@ -19,10 +19,10 @@ class Renderer;
 
 // One named cue: what sounds and what plays when an event of this name fires.
 struct AnimationSoundClip {
-    std::string SoundName;                  // the event name, matched exactly
-    AudioClipRef Sound;                     // always played
-    std::vector<AudioClipRef> Sounds;       // one of them, at random, always
-    std::vector<AudioClipRef> RandomSounds;  // one of them, at random, on about 5 events in 9
+    std::string SoundName;                      // the event name, matched exactly
+    AudioClipRef Sound;                         // always played
+    std::vector<AudioClipRef> Sounds;           // one of them, at random, always
+    std::vector<AudioClipRef> RandomSounds;     // one of them, at random, on about 5 events in 9
     std::vector<AudioClipRef> SoundsAllAtOnce;  // all of them together
     Ref<ParticleSystem> ParticleToPlay;
     Ref<Transform> ParticlePosition;  // where the effect is placed

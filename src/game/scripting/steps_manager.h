@@ -28,13 +28,13 @@ class StepsManager : public Component {
     int DustParticles = 30;           // particles per dust puff and per splash [0..1000]
     LayerMask GroundLayer;
     LayerMask WaterMask;
-    vec3 Scale{1};  // local scale of the placed footprint and dust effects
+    vec3 Scale{1};                         // local scale of the placed footprint and dust effects
     std::vector<AudioClipRef> clips;       // ground step sounds
     std::vector<AudioClipRef> WaterClips;  // water step sounds
-    float trackOffset = 0.0085f;  // metres above the ground the effects sit (no flicker)
-    bool waitrack = false;        // in the cool-down after a step
-    SceneEvent StepEvent;         // after every ground step
-    bool active = true;           // steps leave effects only while true
+    float trackOffset = 0.0085f;           // metres above the ground the effects sit (no flicker)
+    bool waitrack = false;                 // in the cool-down after a step
+    SceneEvent StepEvent;                  // after every ground step
+    bool active = true;                    // steps leave effects only while true
 
     // Length of the downward look from a foot, metres.
     static constexpr float kStepReach = 1;

@@ -15,8 +15,8 @@
 // One live particle, in world space: it stays where it was emitted when its object moves.
 struct Particle {
     vec3 position{0};
-    vec3 velocity{0};    // units per second
-    float rotation = 0;  // degrees about the view axis
+    vec3 velocity{0};                    // units per second
+    float rotation = 0;                  // degrees about the view axis
     quat orientation = math::kIdentity;  // the quad's turn when the system aligns to the world
     float startSize = 1;
     float size = 1;  // startSize scaled by the size-over-life curve
