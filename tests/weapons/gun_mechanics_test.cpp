@@ -277,4 +277,21 @@ TEST_F(StreamRange, PlainStreamFlowsWhileItsButtonIsHeld) {
     EXPECT_FALSE(stream().isPlaying());
 }
 
+// Amounts out of range are scene-data slips: the load names the file, the place and the field.
+TEST_F(TestWorld, OutOfRangeStreamSettingsAreLocatedErrors) {
+    for (const char* field :
+         {R"("Damage": 500)", R"("AttackAmount": -1)", R"("waitBeforeMoving": 1e9)"}) {
+        const std::string scene =
+            std::string(R"({ "name": "Bad", "objects": [ { "id": "Marker", "components": [
+              { "type": "GunMechanics", )") +
+            field + " } ] } ] }";
+        auto r = LoadSceneString(scene);
+        EXPECT_FALSE(r.ok) << field;
+        ASSERT_FALSE(r.errors.empty()) << field;
+        const std::string name = std::string(field).substr(1, std::string(field).find('"', 1) - 1);
+        EXPECT_NE(r.errors[0].find("scenes/test.json"), std::string::npos) << r.errors[0];
+        EXPECT_NE(r.errors[0].find(name), std::string::npos) << r.errors[0];
+    }
+}
+
 }  // namespace
