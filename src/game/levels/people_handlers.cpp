@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/core/activity_manager.h"
-#include "game/core/game_manager.h"
+#include "game/levels/carry_steps.h"
 #include "game/ui/fading.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
@@ -20,22 +20,6 @@
 #include "platform/reflect/registry.h"
 
 namespace {
-
-// Entry `index` of a handler's list, or null with one log line when the list is too short (a
-// slip in the scene data: the level goes on without that entry).
-template <class T>
-T* Entry(const Component& handler, const std::vector<Ref<T>>& list, int index,
-         std::string_view field) {
-    if (index >= 0 && static_cast<size_t>(index) < list.size()) return list[index].get();
-    Log::Warn("{} ({}): {} has no entry {} (it holds {}); skipped", handler.gameObject().name,
-              handler.type() ? handler.type()->name : "handler", field, index, list.size());
-    return nullptr;
-}
-
-Animator* PlayerAnimator() {
-    GameManager* game = GameManager::Instance();
-    return game ? game->Player.get() : nullptr;
-}
 
 void ScreenFade() {
     if (Fading* f = Fading::Instance()) f->DoFadingDo();
@@ -87,23 +71,24 @@ void Level6Handler::peoples(Transform* npc) {
 }
 
 void Level6Handler::Holding(bool b) {
-    if (Animator* a = PlayerAnimator()) a->SetBool("Holding", b);
+    if (Animator* a = carry::PlayerAnimator()) a->SetBool("Holding", b);
 }
 
 void Level6Handler::idle() {
-    if (Animator* person = Entry(*this, NPcAni, CurrentIdle, "NPcAni"))
+    if (Animator* person = carry::Entry(NPcAni, CurrentIdle, *this, "NPcAni"))
         person->SetBool("Idle", true);
     ++CurrentIdle;
 }
 
 void Level6Handler::PickUpLocation() {
-    if (SceneObject* marker = Entry(*this, PickUpLoaction, CurrentLocation, "PickUpLoaction"))
+    if (SceneObject* marker =
+            carry::Entry(PickUpLoaction, CurrentLocation, *this, "PickUpLoaction"))
         marker->SetActive(true);
     ++CurrentLocation;
 }
 
 void Level6Handler::DropLoction() {
-    if (Animator* person = Entry(*this, NPcAni, peopleIndex, "NPcAni")) {
+    if (Animator* person = carry::Entry(NPcAni, peopleIndex, *this, "NPcAni")) {
         Transform& t = person->transform();
         t.SetParent(nullptr);
         Carry(t, DropLocation.get());
@@ -129,14 +114,17 @@ void Levl8Handler::Start() {
 
 TimedSequence Levl8Handler::controlers() {
     co_await Wait(1.2f);
+    carry::CarryControlSetUp();
+    StartSequence(carry::CharcterSpeed());
 }
 
 void Levl8Handler::PickUpPeoples() {
-    if (Animator* a = PlayerAnimator()) a->SetTrigger("Pick");
-    if (SceneObject* trigger = Entry(*this, PickUpTrigger, NpcNumber, "PickUpTrigger"))
+    if (Animator* a = carry::PlayerAnimator()) a->SetTrigger("Pick");
+    if (SceneObject* trigger = carry::Entry(PickUpTrigger, NpcNumber, *this, "PickUpTrigger"))
         trigger->SetActive(false);
     if (SceneObject* button = PickButton.get()) button->SetActive(false);
-    if (SceneObject* person = Entry(*this, peoples, NpcNumber, "peoples")) person->SetActive(false);
+    if (SceneObject* person = carry::Entry(peoples, NpcNumber, *this, "peoples"))
+        person->SetActive(false);
     StartSequence(PeoplePickUpCortine());
     if (SceneObject* point = PlacmentPoint.get()) point->SetActive(true);
 }
@@ -144,7 +132,7 @@ void Levl8Handler::PickUpPeoples() {
 TimedSequence Levl8Handler::PeoplePickUpCortine() {
     co_await Wait(2);
     Log::Info("siting");
-    SceneObject* person = Entry(*this, peoples, NpcNumber, "peoples");
+    SceneObject* person = carry::Entry(peoples, NpcNumber, *this, "peoples");
     if (!person) co_return;
     person->SetActive(true);
     if (Animator* a = person->GetComponent<Animator>()) a->SetBool("Sit", true);
@@ -154,14 +142,15 @@ TimedSequence Levl8Handler::PeoplePickUpCortine() {
 
 void Levl8Handler::PlacementPoint() {
     ScreenFade();
-    if (SceneObject* person = Entry(*this, peoples, NpcNumber, "peoples")) world().Destroy(*person);
+    if (SceneObject* person = carry::Entry(peoples, NpcNumber, *this, "peoples"))
+        world().Destroy(*person);
     ++NpcNumber;
     if (NpcNumber >= kPeople) {
         WinMission();
         // Everyone is across: there is no next pick-up to offer, unless the data has one.
         if (static_cast<size_t>(NpcNumber) >= PickUpTrigger.size()) return;
     }
-    if (SceneObject* trigger = Entry(*this, PickUpTrigger, NpcNumber, "PickUpTrigger"))
+    if (SceneObject* trigger = carry::Entry(PickUpTrigger, NpcNumber, *this, "PickUpTrigger"))
         trigger->SetActive(true);
 }
 
@@ -179,8 +168,8 @@ void RegisterPeopleHandlerTypes(Registry& r) {
         .Operation("PickUpLocation", &Level6Handler::PickUpLocation)
         .Operation("DropLoction", &Level6Handler::DropLoction)
         .Operation("ScreenFasde", &Level6Handler::ScreenFasde);
-    ListField(rescue.info(), "PickUpLoaction", &Level6Handler::PickUpLoaction, Level6Handler::kPeople,
-              "pick-up markers, one per person");
+    ListField(rescue.info(), "PickUpLoaction", &Level6Handler::PickUpLoaction,
+              Level6Handler::kPeople, "pick-up markers, one per person");
     ListField(rescue.info(), "NPcAni", &Level6Handler::NPcAni, Level6Handler::kPeople,
               "animators, one per person");
 

@@ -21,11 +21,11 @@ class Level6Handler : public Component {
     // People set idle before a drop-off completes the level.
     static constexpr int kPeople = 4;
 
-    Ref<Transform> DropLocation;                // where rescued people are put down
+    Ref<Transform> DropLocation;                   // where rescued people are put down
     std::vector<Ref<SceneObject>> PickUpLoaction;  // pick-up markers, shown one after another
-    std::vector<Ref<Animator>> NPcAni;          // the people, in rescue order
-    int CurrentLocation = 1;                    // next pick-up marker to show
-    int CurrentIdle = 0;                        // next person to set idle, and how many are
+    std::vector<Ref<Animator>> NPcAni;             // the people, in rescue order
+    int CurrentLocation = 1;                       // next pick-up marker to show
+    int CurrentIdle = 0;                           // next person to set idle, and how many are
     Ref<AudioSource> AudioS;
     AudioClipRef HelpSound;
     int peopleIndex = 0;  // next person to put down
