@@ -46,6 +46,9 @@ struct GameSystems {
     std::optional<InputScript> script;  // scripted input (--script)
     bool autoplay = false;
     bool gamepads = false;  // open game controllers; headless runs never do
+    // Scene loads paced in real time (a window: the frame never waits for a load) instead of
+    // frame for frame (headless runs and tests: the same frames on any machine).
+    bool realTimeLoads = false;
 };
 SceneManager& AddGameSystems(World& world, GameSystems systems);
 // Points every asset cache (clips, controllers, data assets, materials) at the content folder.
