@@ -232,6 +232,36 @@ Sound BuildingHit() {
     return s;
 }
 
+// The ape's roar: a throaty saw that swells, rises a few semitones and sinks, through two vocal
+// formants that open as it gets louder, with breath noise and a slow tremble, driven into a
+// soft clip.
+Sound Roar() {
+    Rng rng(61);
+    const double len = 2.4;
+    Sound s = Mono(len);
+    BandPass low, mid, breath;
+    LowPass rumble(120);
+    double phase = 0, sub = 0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = Seconds(i);
+        const double u = t / len;
+        const double swell = std::sin(kPi * std::min(1.0, u * 1.25)) * (u < 0.8 ? 1 : (1 - u) * 5);
+        const double pitch = 72 + 38 * std::sin(kPi * u) + 6 * std::sin(kTwoPi * 5.5 * t);
+        phase += pitch / kRate;
+        sub += pitch * 0.5 / kRate;
+        const double saw = 2 * (phase - std::floor(phase)) - 1;
+        const double noise = rng.Noise();
+        const double throat =
+            low(saw, 380 + 260 * swell, 3) + 0.7 * mid(saw, 1100 + 500 * swell, 4);
+        const double air = breath(noise, 1600, 1.2) * 0.35;
+        const double body = std::sin(kTwoPi * sub) * 0.5 + rumble(noise) * 0.8;
+        s.s[i] = (throat + air + body) * swell;
+    }
+    for (double& v : s.s) v = std::tanh(2.2 * v);
+    Finish(s, 0.9, true);
+    return s;
+}
+
 Sound Collapse() {
     Rng rng(51);
     const double len = 3.2;
@@ -664,6 +694,7 @@ int main(int argc, char** argv) {
         {"coin.wav", Coin},
         {"fail.wav", Fail},
         {"win.wav", Win},
+        {"roar.wav", Roar},
         {"cannon.wav", Cannon},
         {"explosion.wav", Explosion},
         {"jet.wav", JetEngine},

@@ -7,6 +7,7 @@
 #include "game/character/controller_input_manager.h"
 #include "game/core/activity_manager.h"
 #include "game/core/game_manager.h"
+#include "game/cutscenes/timeline_manager.h"
 #include "game/levels/building.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
@@ -14,6 +15,8 @@
 #include "platform/core/transform.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
+#include "platform/timeline/timeline.h"
+#include "platform/ui/button.h"
 
 namespace {
 
@@ -100,6 +103,22 @@ void AutoplayBot::Release(TouchControls& in) {
     }
 }
 
+bool AutoplayBot::SkipCutscene(float dt) {
+    TimelineManager* m = TimelineManager::Instance();
+    PlayableDirector* d = m ? m->timelineDirector() : nullptr;
+    Button* skip = m ? m->SkipButton.get() : nullptr;
+    if (!m || !m->IsTimelinePlaying() || !d || !d->isPlaying() || !skip ||
+        !skip->gameObject().activeInHierarchy()) {
+        cutsceneClock_ = 0;
+        return false;
+    }
+    // A moment of the cutscene first, then the skip button, tapped as a thumb would.
+    cutsceneClock_ += dt;
+    if (cutsceneClock_ >= 0.75f && TapUi(skip->gameObject()))
+        cutsceneClock_ = -1;  // once more later only if the cutscene goes on
+    return true;
+}
+
 void AutoplayBot::SampleInput() {
     TouchControls* in = TouchControls::Current();
     GameManager* game = GameManager::Instance();
@@ -109,11 +128,12 @@ void AutoplayBot::SampleInput() {
     Animator* player = game->Player.get();
     ControllerInputManager* input =
         player ? player->gameObject().GetComponent<ControllerInputManager>() : nullptr;
+    const float dt = Time::unscaledDeltaTime();
     if (!player || !input || !input->CanControl) {
         Release(*in);
+        SkipCutscene(dt);
         return;
     }
-    const float dt = Time::unscaledDeltaTime();
     // A tap lasts one frame: what was pressed last frame is let go now.
     if (attackHeld_) {
         in->ReleaseButton("Attack");

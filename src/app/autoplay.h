@@ -3,8 +3,9 @@
 // goes on to the next one; in the battle levels it goes for the tanks, jumps at the jets and wades
 // out to the warships; in the monster level it fights the lizard monster; in the story level it
 // walks to the quay, talks and follows the quay to its end. In any level it reads a conversation
-// through by tapping the dialogue box's next. It writes into the layer before the layer samples,
-// so the game reads its input in the same frame exactly as it reads a player's.
+// through by tapping the dialogue box's next, and skips cutscenes with their skip button. It
+// writes into the layer before the layer samples, so the game reads its input in the same frame
+// exactly as it reads a player's.
 #pragma once
 
 #include <string>
@@ -32,6 +33,11 @@ class AutoplayBot : public EngineSystem {
     float reach = 3.5f;
     // Walking farther than this switches to running.
     float runDistance = 10;
+    // The jet level: where the bot waits for the dives, how far off (flat metres) an incoming jet
+    // is when it jumps, and how near its head a jet must be for the swing.
+    vec3 jetPost{0, 0, 0};
+    float jumpLead = 14;
+    float strikeDistance = 8;
 
   private:
     // What every strategy works with during one frame.
@@ -59,6 +65,8 @@ class AutoplayBot : public EngineSystem {
     // Faces `point` and punches (a tap every 0.2 s).
     void PunchAt(Turn& t, vec3 point);
     void Tap(Turn& t, const char* button);
+    // A click on a HUD button by its path; false when it is not on screen.
+    bool ClickHud(const char* path);
     void Steer(TouchControls& in, vec3 worldDirection, const Transform* camera);
     void Release(TouchControls& in);
     // A tap of a UI object through the pointer, as a finger would; false when it is not on screen
@@ -66,6 +74,8 @@ class AutoplayBot : public EngineSystem {
     bool TapUi(SceneObject& o);
     // While a conversation is open: taps next once a sentence has been typed and read.
     bool ReadDialogue(TouchControls& in);
+    // While a skippable cutscene plays: taps its skip button. True while one plays.
+    bool SkipCutscene(float dt);
 
     World& world_;
     Ref<building> target_;
@@ -75,11 +85,13 @@ class AutoplayBot : public EngineSystem {
     const char* held_ = nullptr;  // another button tapped last frame, let go this frame
     float attackCooldown_ = 0;
     float jumpCooldown_ = 0;
+    bool swatNext_ = false;
     // Getting unstuck: when walking makes no progress the bot sidesteps for a moment.
     vec3 lastPosition_{0};
     float progressClock_ = 0;
     float sidestep_ = 0;
     float sidestepSign_ = 1;
+    float cutsceneClock_ = 0;
     float readClock_ = 0;  // seconds a typed sentence has been on show
     float tapCooldown_ = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ads/ad_ids.h"
 #include "game/core/activity.h"
 #include "game/core/activity_manager.h"
 #include "game/core/game_manager.h"
@@ -38,10 +39,12 @@
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"
 #include "platform/render/ui_overlay.h"
+#include "platform/scene/asset_database.h"
 #include "platform/scene/data_asset.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
 #include "platform/storage/preference_system.h"
+#include "platform/timeline/timeline.h"
 #include "platform/ui/tween.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
@@ -60,25 +63,55 @@ std::string DefaultContentDir() {
 
 namespace {
 
-// The build configuration is data: a broken file is reported with its place and the run stops
-// before anything is touched.
-bool LoadConfig(const std::string& path, nlohmann::json& out) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("{}: cannot open the build configuration", path);
-        return false;
+// A configuration file: a regular file of modest size, parsed with located messages.
+std::shared_ptr<const nlohmann::json> ReadConfigFile(const std::string& path,
+                                                     std::vector<std::string>& errors) {
+    constexpr uintmax_t kMaxBytes = 1u << 20;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        errors.push_back(path + ": cannot open the build configuration");
+        return nullptr;
     }
-    try {
-        out = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error("{}: byte {}: {}", path, e.byte, e.what());
-        return false;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxBytes) {
+        errors.push_back(fmt::format("{}: the file has {} bytes; a configuration is at most {}",
+                                     path, ec ? 0 : size, kMaxBytes));
+        return nullptr;
     }
-    if (!out.is_object()) {
-        Log::Error("{}: /: the build configuration is an object", path);
-        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
+        errors.push_back(path + ": cannot read the file");
+        return nullptr;
     }
-    return true;
+    auto doc = AssetDatabase::ParseJson(text, path, errors);
+    if (doc && !doc->is_object()) {
+        errors.push_back(path + ": /: the build configuration is an object");
+        return nullptr;
+    }
+    return doc;
+}
+
+bool ReadHttpSettings(const nlohmann::json& analytics, const std::string& label, HttpSettings& out,
+                      std::vector<std::string>& errors) {
+    HttpSettings s = out;
+    bool ok = true;
+    auto number = [&](const char* key, float lo, float hi, auto& target) {
+        if (!analytics.contains(key)) return;
+        const nlohmann::json& v = analytics[key];
+        if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi) {
+            errors.push_back(fmt::format("{}: /analytics/{}: expected a number from {} to {}",
+                                         label, key, lo, hi));
+            ok = false;
+            return;
+        }
+        target = v.get<std::remove_reference_t<decltype(target)>>();
+    };
+    number("timeoutSeconds", 0.05f, 300, s.timeoutSeconds);
+    number("connectTimeoutSeconds", 0.05f, 300, s.connectTimeoutSeconds);
+    number("maxInFlight", 1, 64, s.maxInFlight);
+    if (ok) out = s;
+    return ok;
 }
 
 // What a headless run ends with: the mission state, for people reading the log and for tests.
@@ -109,6 +142,29 @@ void PrintSummary(World& world) {
 }
 
 }  // namespace
+
+bool LoadBuildConfig(const std::string& path, const std::string& adsPath, GameSystems& systems,
+                     std::vector<std::string>& errors) {
+    const size_t before = errors.size();
+    auto config = ReadConfigFile(path, errors);
+    if (!config) return false;
+    AdIds::Load(*config, path, errors);
+    if (config->contains("analytics") && (*config)["analytics"].is_object())
+        ReadHttpSettings((*config)["analytics"], path, systems.http, errors);
+    ads::Simulation sim = ads::Simulation::Default();
+    if (config->contains("adSimulation"))
+        ads::Simulation::Parse((*config)["adSimulation"], path, sim, errors);
+    if (!adsPath.empty()) {
+        if (auto own = ReadConfigFile(adsPath, errors)) {
+            const nlohmann::json& j = own->contains("adSimulation") ? (*own)["adSimulation"] : *own;
+            ads::Simulation fromFile = ads::Simulation::Default();
+            if (ads::Simulation::Parse(j, adsPath, fromFile, errors)) sim = std::move(fromFile);
+        }
+    }
+    if (errors.size() != before) return false;
+    systems.ads = std::move(sim);
+    return true;
+}
 
 void AddDeveloperShortcuts(DebugOverlay& overlay) {
     overlay.actions.push_back({"Complete mission", [] {
@@ -147,6 +203,7 @@ int RunValidate(const std::string& contentDir) {
     };
     readEach("animation", ".controller.json", AnimationAssets::LoadController);
     readEach("materials", ".material.json", Materials::Load);
+    readEach("timelines", ".timeline.json", TimelineAssets::Load);
     for (auto& m : messages) std::cout << m << "\n";
     if (errors > 0) {
         std::cout << "validate: " << errors << " error(s) in " << contentDir << "\n";
@@ -162,6 +219,7 @@ void SetContentRoots(const std::string& contentDir) {
     AnimationAssets::SetContentRoot(contentDir);
     DataAssets::SetContentRoot(contentDir);
     Materials::SetContentRoot(contentDir);
+    TimelineAssets::SetContentRoot(contentDir);
 }
 
 SceneManager& AddGameSystems(World& world, GameSystems s) {
@@ -180,6 +238,8 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<UiInput>();
     world.AddSystem<ScenePointer>();  // touches that no UI takes reach the 3D scene
     world.AddSystem<TweenSystem>();
+    if (s.withAds) world.AddSystem<ads::AdSystem>(world, s.ads);
+    world.AddSystem<HttpClient>(s.http);
     world.AddSystem<PhysicsWorld>();
     world.AddSystem<NavMesh>();
     world.AddSystem<AnimatorSystem>(&world);
@@ -193,10 +253,16 @@ int RunGame(const RunOptions& o) {
     RegisterAllTypes();
 
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
-    nlohmann::json config;
     const std::string configPath =
         o.configPath.empty() ? contentDir + "/config/build.json" : o.configPath;
-    if (!LoadConfig(configPath, config)) return 2;
+    GameSystems systems;
+    {
+        std::vector<std::string> errors;
+        if (!LoadBuildConfig(configPath, o.adsPath, systems, errors)) {
+            for (auto& e : errors) Log::Error("{}", e);
+            return 2;
+        }
+    }
     std::optional<InputScript> script;
     if (!o.scriptPath.empty()) {
         std::vector<std::string> errors;
@@ -217,7 +283,7 @@ int RunGame(const RunOptions& o) {
         return 2;
     }
     world.random().Seed(o.seed);
-    GameSystems systems;
+    if (systems.ads.seed == 0) systems.ads.seed = o.seed;  // the ads replay with the run
     systems.contentDir = contentDir;
     systems.quietAudio = o.headless;  // a desktop run tries the sound device
     systems.gamepads = !o.headless;

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/ads/ads.h"
 #include "platform/input/input_script.h"
+#include "platform/net/http.h"
 
 struct RunOptions {
     bool headless = false;
@@ -17,6 +19,7 @@ struct RunOptions {
     uint64_t seed = 1;
     std::string dataDir;     // empty: the platform's data folder
     std::string configPath;  // empty: content/config/build.json
+    std::string adsPath;     // --ads FILE: the ad simulation instead of the configuration's
     std::string contentDir;  // empty: the shipped content folder
     std::string scriptPath;  // an input script to play (--script); empty: none
     std::string logLevel = "info";
@@ -49,10 +52,19 @@ struct GameSystems {
     // Scene loads paced in real time (a window: the frame never waits for a load) instead of
     // frame for frame (headless runs and tests: the same frames on any machine).
     bool realTimeLoads = false;
+    bool withAds = true;    // the simulated ad networks and the pop-ups (AdSystem)
+    ads::Simulation ads = ads::Simulation::Default();  // how the ad networks serve
+    HttpSettings http;                                 // the analytics requests' limits
 };
 SceneManager& AddGameSystems(World& world, GameSystems systems);
 // Points every asset cache (clips, controllers, data assets, materials) at the content folder.
 void SetContentRoots(const std::string& contentDir);
+
+// Reads a build configuration: the ids and addresses (into AdIds), the HTTP limits and the ad
+// simulation (into `systems`). `adsPath`, when given, names a file whose "adSimulation" (or the
+// whole file) replaces the configuration's. Messages name the file and the JSON pointer.
+bool LoadBuildConfig(const std::string& path, const std::string& adsPath, GameSystems& systems,
+                     std::vector<std::string>& errors);
 
 // The content folder next to the working directory, else the one the build came from.
 std::string DefaultContentDir();

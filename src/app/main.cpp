@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "Seed of the random generator");
     app.add_option("--data-dir", o.dataDir, "Folder for the preference store and the game data");
     app.add_option("--config", o.configPath, "Build configuration file (JSON)");
+    app.add_option("--ads", o.adsPath,
+                   "Ad network simulation (JSON) instead of the configuration's");
     app.add_option("--content", o.contentDir, "Content folder");
     app.add_option("--script", o.scriptPath, "Play this input script (JSON of timed actions)");
     app.add_flag("--autoplay", o.autoplay,

@@ -1,10 +1,12 @@
 // Registers every type scene data can name, one call per subsystem.
 #include "game/types.h"
 
+#include "game/ads/ads_types.h"
 #include "game/camera/camera_types.h"
 #include "game/character/character_types.h"
 #include "game/combat/combat_types.h"
 #include "game/core/core_types.h"
+#include "game/cutscenes/cutscene_types.h"
 #include "game/levels/levels_types.h"
 #include "game/levels/vorgath_fire.h"
 #include "game/persistence/persistence_types.h"
@@ -21,6 +23,7 @@
 #include "platform/physics/physics_types.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/render_types.h"
+#include "platform/timeline/timeline.h"
 #include "platform/ui/tween_animation.h"
 #include "platform/ui/ui_types.h"
 
@@ -36,7 +39,9 @@ void RegisterGameTypes(Registry& r) {
     RegisterScriptingTypes(r);
     RegisterPathTypes(r);
     RegisterHudTypes(r);
+    RegisterCutsceneTypes(r);
     RegisterFrontEndTypes(r);
+    RegisterAdsTypes(r);
 }
 
 void RegisterAllTypes() {
@@ -52,6 +57,7 @@ void RegisterAllTypes() {
     RegisterCameraTypes(r);
     RegisterIkTypes(r);
     RegisterRenderTypes(r);
+    RegisterTimelineTypes(r);
     RegisterUiTypes(r);
     RegisterTweenTypes(r);
     RegisterGameTypes(r);

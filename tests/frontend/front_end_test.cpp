@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "frontend_fixture.h"
+#include "game/ads/ad_ids.h"
 #include "game/persistence/pref_keys.h"
 #include "game/ui/front_end.h"
 #include "platform/audio/audio.h"
@@ -271,56 +273,19 @@ TEST_F(FrontEndScenes, SelectCharacterAndAnalyticsWithoutAnAdapter) {
     EXPECT_EQ(GetPref(PrefKeys::kCharacter), 2);
     menu.GoogleAnalytic("Level Screen");
     EXPECT_TRUE(log.Has("Level Screen"));
-    EXPECT_FALSE(log.Contains("Analytic Error"));
+    EXPECT_TRUE(log.Has("Analytic Error"));  // the screen view could not be sent
 }
 
-TEST_F(FrontEndScenes, PrivacyPolicyOpensTheConfiguredAddressOrSaysWhatIsWrongWithTheFile) {
-    struct Case {
-        const char* config;  // content/config/build.json; null: none
-        const char* opened;  // "" when nothing opens
-        const char* error;   // part of the logged line, "" for none
-    };
-    const Case cases[] = {
-        {R"({ "AdIds": { "privacyAddress": "https://example.org/p" } })", "https://example.org/p",
-         ""},
-        {R"({ "AdIds": {} })", "", "content/config/build.json: /AdIds/privacyAddress: missing"},
-        {R"({ "AdIds": { "privacyAddress": 3 } })", "",
-         "content/config/build.json: /AdIds/privacyAddress: expected a web address, got 3"},
-        {R"({ "AdIds": )", "", "content/config/build.json: line"},
-        {nullptr, "", "content/config/build.json"},
-    };
-    worldPtr->Shutdown();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.config ? c.config : "no file");
-        TempDir root;
-        if (c.config) {
-            std::filesystem::create_directories(root / "config");
-            std::ofstream(root / "config/build.json") << c.config;
-        }
-        World w;
-        w.AddSystem<SceneManager>(root.path());
-        std::vector<std::string> opened;
-        w.application().urlOpener = [&](const std::string& url) { opened.push_back(url); };
-        auto* menu = w.CreateObject("Menu").AddComponent<MainMenu>();
-        log.Clear();
-        menu->Open_PrivacyPolicy();
-        menu->Open_PrivacyPolicy();  // the file is read once
-        if (*c.opened)
-            EXPECT_EQ(opened, (std::vector<std::string>{c.opened, c.opened}));
-        else
-            EXPECT_TRUE(opened.empty());
-        if (*c.error) {
-            EXPECT_TRUE(log.Contains(c.error));
-            EXPECT_EQ(log.lines().size(), 1u);
-        }
-    }
-}
-
-TEST_F(FrontEndScenes, TheShippedConfigurationHasAPrivacyAddress) {
+TEST_F(FrontEndScenes, PrivacyPolicyOpensTheShippedConfigurationsAddress) {
+    GameSystems systems;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(LoadBuildConfig("content/config/build.json", "", systems, errors))
+        << (errors.empty() ? "" : errors[0]);
     std::vector<std::string> opened;
     world.application().urlOpener = [&](const std::string& url) { opened.push_back(url); };
     world.CreateObject("Menu").AddComponent<MainMenu>()->Open_PrivacyPolicy();
     ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], AdIds::PrivacyURL);
     EXPECT_EQ(opened[0].rfind("https://", 0), 0u);
 }
 

@@ -213,4 +213,24 @@ TEST_F(NavWorld, AWarpJumpsAndAFollowedTransformWalks) {
     EXPECT_LT(glm::length(walker->transform().position() - vec3(-19.7f, 0, -20)), 0.25f);
 }
 
+TEST_F(NavWorld, TheOverlayDrawsTheMeshAndEachAgentsPathAndCorners) {
+    ASSERT_TRUE(LoadSceneString(kFloor).ok);
+    Step(2);
+    auto* agent = world.Find("Walker")->GetComponent<NavMeshAgent>();
+    agent->SetDestination({0, 0, 20});
+    Step(2);
+    DebugLines mesh, path, hidden;
+    nav().DrawDebug(kDebugNavPaths, mesh);
+    EXPECT_GT(mesh.segments().size(), 8u) << "the polygons' edges";
+    agent->DrawDebug(kDebugNavPaths, path);
+    std::vector<vec3> corners;
+    agent->PathCorners(corners);
+    ASSERT_GE(corners.size(), 3u);
+    // One line a leg, one upright mark a corner.
+    EXPECT_EQ(path.segments().size(), corners.size() - 1 + corners.size());
+    nav().DrawDebug(kDebugColliders, hidden);
+    agent->DrawDebug(kDebugColliders, hidden);
+    EXPECT_TRUE(hidden.segments().empty()) << "only with the navigation toggle on";
+}
+
 }  // namespace

@@ -43,12 +43,17 @@ class OverlayWorld : public TestWorld {
         world.application().screenHeight = kHeight;
         GameSystems systems;
         systems.contentDir = DefaultContentDir();
+        // The ad networks stay away unless a test is about them: their banners and the rating
+        // prompt would cover the widgets looked at.
+        systems.withAds = withAds;
         AddGameSystems(world, std::move(systems));
         std::string error;
         render = AddOffscreenRenderer(world, kWidth, kHeight, error);
         if (!render) GTEST_SKIP() << "no GL context can be made here: " << error;
         overlay = &AddUiOverlay(world, *render);
     }
+
+    bool withAds = false;  // set in a test's constructor to have the simulated ad networks
 
     // Draws one more frame and reads it back, kept as render-shots/<name>.png.
     const Bitmap& Shot(const std::string& name) {

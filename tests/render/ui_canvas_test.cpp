@@ -70,7 +70,10 @@ TEST_F(UiCanvas, GameplayShowsTheHudAndItsTouchControlsAnswerThePointer) {
     ASSERT_TRUE(SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single));
     for (int i = 0; i < 600 && !log.Contains("Level0 Activity Start"); ++i) Step();
     ASSERT_TRUE(log.Contains("Level0 Activity Start"));
-    StepSeconds(2.5f);  // the controls fade in and the environment loader's cover goes
+    StepSeconds(2.5f);  // the screen has faded in and the intro cutscene is on: skip it
+    UiInput::Current()->PointerDown(RectOf("HUD/CutsceneSkip").center());
+    UiInput::Current()->PointerUp(RectOf("HUD/CutsceneSkip").center());
+    StepSeconds(5.5f);  // its last moment, the focus shot on the first tower, the controls' fade
     const Bitmap& hud = Shot("gameplay_hud");
 
     // Not blank: the 3D scene under the HUD has many colours.

@@ -42,7 +42,10 @@ bool InState(const Animator& a, std::string_view state) {
 
 class Ape : public PlayWorld {
   protected:
-    void SetUp() override { ASSERT_TRUE(StartLevel(0)); }
+    void SetUp() override {
+        ASSERT_TRUE(StartLevel(0));
+        ASSERT_TRUE(SkipToControl());  // the city's intro and its focus shot on the first tower
+    }
 
     CharacterController& locomotion() { return *player().GetComponent<CharacterController>(); }
     ControllerInputManager& controls() { return *player().GetComponent<ControllerInputManager>(); }
@@ -180,6 +183,7 @@ TEST_F(Ape, OnePunchOnTheSparringEnemyRunsTheWholeRoad) {
     // A standing target: a fighting one steers its own locomotion every frame, which sets its
     // playback speed and so hides the hit pause this checks.
     enemy().GetComponent<AIController>()->SetEnabled(false);
+    StepSeconds(2);  // it may have come over during the intro: a swing under way plays out
     NearEnemy(3.5f, 70);  // turned well away: the attack turns the ape first
     CharacterHealth& victim = enemyHealth();
     Animator& victimAnimator = *enemy().GetComponent<Animator>();

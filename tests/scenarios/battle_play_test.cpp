@@ -14,6 +14,7 @@
 #include "game/levels/tank.h"
 #include "game/levels/warship.h"
 #include "game/ui/ui_manager.h"
+#include "platform/animation/animator.h"
 #include "platform/core/time.h"
 #include "platform/ui/widgets.h"
 #include "play_fixture.h"
@@ -65,6 +66,50 @@ TEST_F(BattleBot, SmashesTheSevenTanksAndWinsTheTankLevel) {
     EXPECT_TRUE(ui().MissionCompletePanel->activeInHierarchy());
 }
 
+TEST_F(BattleBot, JumpsAtTheJetsAsTheyDiveAndBringsDownAllSix) {
+    ASSERT_TRUE(StartLevel(2));
+    SceneObject* swat = world.Find("HUD/Controls/SwatButton");
+    ASSERT_TRUE(swat && swat->activeInHierarchy()) << "the swat button is offered in the jet level";
+    ASSERT_TRUE(PlayUntilLogged("Level2 Activity Completed", 300)) << "the bot did not win";
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(log.Contains("Jet 'Jet" + std::to_string(i) + "' is going down")) << i;
+    EXPECT_TRUE(log.Contains("Every jet is down"));
+    EXPECT_EQ(fighterJet::Jets, 0);
+    EXPECT_FALSE(log.Contains("collapsed")) << "the city stands: the jets were the objective";
+}
+
+TEST_F(BattleBot, BlastsTheBombAndBreaksTheRestOfTheWarships) {
+    ASSERT_TRUE(StartLevel(3));
+    StepSeconds(0.6f);  // this level's start events come 2 s after it starts
+    ASSERT_NE(world.Find("HUD/Controls/BlastButton"), nullptr) << "the blast button is offered";
+    ASSERT_TRUE(PlayUntilLogged("Level3 Activity Completed", 300)) << "the bot did not win";
+    // The bomb lies between the fifth and sixth ships: its blast breaks both.
+    EXPECT_TRUE(log.Contains("Warship 'Ship6' broken, 1 broken") ||
+                log.Contains("Warship 'Ship5' broken, 1 broken"));
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(log.Contains("Warship 'Ship" + std::to_string(i) + "' broken")) << i;
+    EXPECT_EQ(world.Find("HUD/Controls/BlastButton"), nullptr) << "one bomb, one blast";
+    EXPECT_FLOAT_EQ(TankBullet::PlayerDamge, 100) << "sinking the fleet heals the ape";
+}
+
+// The road of one punch near a tank: the tank smash, and the tank goes up.
+TEST_F(Battle, NearATankThePunchIsTheTankSmash) {
+    ASSERT_TRUE(StartLevel(1));
+    SceneObject* t = world.Find("Level1/Tanks/Tank1");
+    ASSERT_TRUE(t);
+    const vec3 at = t->transform().position();
+    PlacePlayer({at.x + 4.5f, 0, at.z}, -90);  // facing the tank's flank
+    Animator& ape = *player().GetComponent<Animator>();
+    Tap("Attack");
+    bool smash = false;
+    for (int i = 0; i < 120 && !log.Contains("Tank 'Tank1' destroyed"); ++i) {
+        smash |= ape.IsName("Attack3") || ape.GetNextStateName() == "Attack3";
+        Step();
+    }
+    EXPECT_TRUE(smash);
+    EXPECT_TRUE(log.Contains("Tank 'Tank1' destroyed, 6 left"));
+}
+
 TEST_F(Battle, WithNoInputTheTanksShellTheApeDownAndTheMissionFails) {
     ASSERT_TRUE(StartLevel(1));
     Image* pool = ActivityManager::Instance()->BrakkaHealthImg.get();
@@ -90,6 +135,26 @@ TEST_F(Battle, TheTowersCountdownCompletesTheCityLevelAlone) {
     EXPECT_FALSE(log.Contains("Level1 Activity Completed"));
     EXPECT_TRUE(log.Contains("level 1 is won by its own objective"));
     EXPECT_FALSE(ui().MissionCompletePanel->activeInHierarchy());
+}
+
+// The same through the executable: each battle level is won by the bot and the tank level is lost
+// without input. The bot wins each within 100 s of game time and the shells take about 130 s, so
+// shorter runs than the 600 s a player's check would use say the same.
+TEST(BattleBinary, TheBotWinsEachBattleLevelAndNoInputLosesTheTankLevel) {
+    for (int level = 1; level <= 3; ++level) {
+        TempDir data;
+        RunResult r = RunBrakka({"--headless", "--level", std::to_string(level), "--autoplay",
+                                 "--seconds", "150", "--data-dir", data.path()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(r.Contains("Level" + std::to_string(level) + " Activity Completed"))
+            << r.output;
+    }
+    TempDir data;
+    RunResult r =
+        RunBrakka({"--headless", "--level", "1", "--seconds", "180", "--data-dir", data.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(r.Contains("Level1 Activity Failed")) << r.output;
+    EXPECT_TRUE(r.Contains("mission failed panel: shown")) << r.output;
 }
 
 }  // namespace

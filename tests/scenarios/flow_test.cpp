@@ -25,6 +25,9 @@ class Flow : public TestWorld {
     Flow() {
         std::vector<std::string> errors;
         GameSystems systems;
+        // The shipped build configuration and its ad networks, seeded as a run's default seed.
+        EXPECT_TRUE(LoadBuildConfig("content/config/build.json", "", systems, errors));
+        systems.ads.seed = 1;
         systems.script = InputScript::Load("content/scripts/flow.json", errors);
         EXPECT_TRUE(systems.script) << (errors.empty() ? "" : errors[0]);
         systems.autoplay = true;  // the level is won by playing it

@@ -14,10 +14,10 @@ TEST(GameplayStart, LevelTwoAloneIsActiveWithThePlayerAtItsStart) {
     EXPECT_TRUE(r.Contains("Level2 Activity Start\n")) << r.output;
     EXPECT_TRUE(r.Contains("Active activities: Level2\n")) << r.output;
     // On its start point; the ground check settles the ape within a few centimetres of the street.
-    EXPECT_TRUE(r.Contains("Player 'Brakka' at (-40.00, 0.0")) << r.output;
-    EXPECT_TRUE(r.Contains(", 25.00)")) << r.output;
+    EXPECT_TRUE(r.Contains("Player 'Brakka' at (-4.00, 0.0")) << r.output;
+    EXPECT_TRUE(r.Contains(", -12.00)")) << r.output;
     // Its start event fired after the 1.5 s delay (two seconds were played).
-    EXPECT_TRUE(r.Contains("Level2 crowd released")) << r.output;
+    EXPECT_TRUE(r.Contains("Level2 jets take off")) << r.output;
     EXPECT_FALSE(r.Contains("Level0 Activity Start")) << r.output;
 }
 

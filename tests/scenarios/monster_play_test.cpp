@@ -1,6 +1,7 @@
 // The lizard monster level played in process on the shipped content: a ribbon leads to the
 // monster, the bot fights it down and wins once, and with no input the monster hunts the ape,
-// breathes its fire at it and beats it, which fails the mission (once) and sends it home.
+// breathes its fire at it and beats it, which fails the mission (once) and sends it home. Also the
+// city's sparring partner, which fights back when the ape comes near.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +90,31 @@ TEST_F(Monster, WithNoInputTheMonsterHuntsBreathesFireAndBeatsTheApe) {
     StepSeconds(10);
     EXPECT_EQ(log.Count("Level4 Activity Failed"), 1u);
     EXPECT_FALSE(log.Contains("Level4 Activity Completed"));
+}
+
+class SparringPartner : public PlayWorld {
+  protected:
+    void SetUp() override { ASSERT_TRUE(StartLevel(0)); }
+};
+
+TEST_F(SparringPartner, StaysHomeWhileTheApeIsFarAndFightsBackWhenItComesNear) {
+    SceneObject& enemy = *world.Find("Arena/SparringEnemy");
+    const vec3 home = enemy.transform().position();
+    CharacterHealth& ape = *player().GetComponent<CharacterHealth>();
+    StepSeconds(3);
+    EXPECT_LT(glm::length(enemy.transform().position() - home), 0.5f) << "the ape is far away";
+    EXPECT_EQ(ape.currentHealth, 100);
+    PlacePlayer(home + vec3(0, 0, -12), 0);
+    bool hurt = false;
+    for (int i = 0; i < 10 * 60 && !hurt; ++i) {
+        Step();
+        hurt = ape.currentHealth < 100;
+    }
+    EXPECT_TRUE(hurt) << "it came over and hit the ape";
+    // The ape walks off: the partner goes back home.
+    PlacePlayer(home + vec3(0, 0, 80), 0);
+    StepSeconds(8);
+    EXPECT_LT(glm::length(enemy.transform().position() - home), 4.0f);
 }
 
 }  // namespace

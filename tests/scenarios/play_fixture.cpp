@@ -4,12 +4,16 @@
 #include <stdexcept>
 
 #include "app/game_app.h"
+#include "game/character/controller_input_manager.h"
 #include "game/core/activity.h"
 #include "game/core/activity_manager.h"
+#include "game/cutscenes/timeline_manager.h"
 #include "game/persistence/pref_keys.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_input.h"
 
 namespace {
 std::string Joined(const LogCapture& log) {
@@ -19,9 +23,17 @@ std::string Joined(const LogCapture& log) {
 }
 }  // namespace
 
-PlayWorld::PlayWorld() {
+PlayWorld::PlayWorld(bool withAds) {
     GameSystems systems;
     systems.contentDir = DefaultContentDir();
+    // The ad networks and their pop-ups stay away unless a scenario is about them: the rating
+    // prompt would take the touches meant for the HUD.
+    systems.withAds = withAds;
+    if (withAds) {
+        std::vector<std::string> errors;
+        EXPECT_TRUE(LoadBuildConfig(systems.contentDir + "/config/build.json", "", systems, errors))
+            << (errors.empty() ? "" : errors[0]);
+    }
     AddGameSystems(world, std::move(systems));
 }
 
@@ -39,6 +51,29 @@ PlayWorld::PlayWorld() {
         }
     }
     return ::testing::AssertionFailure() << "no '" << started << "' in:\n" << Joined(log);
+}
+
+::testing::AssertionResult PlayWorld::SkipToControl(float withinSeconds) {
+    bool tapped = false;
+    int steady = 0;  // frames in a row with control: a focus shot may follow the cutscene
+    for (float t = 0; t < withinSeconds; t += 1.0f / 60) {
+        TimelineManager* m = TimelineManager::Instance();
+        Button* skip = m ? m->SkipButton.get() : nullptr;
+        vec2 at{0};
+        if (!tapped && skip && skip->gameObject().activeInHierarchy() &&
+            ScreenCenterOf(skip->gameObject(), at)) {
+            UiInput::Current()->PointerDown(at);
+            UiInput::Current()->PointerUp(at);
+            tapped = true;
+        }
+        Step();
+        auto* in = player().GetComponent<ControllerInputManager>();
+        steady = in && in->CanControl && !(m && m->IsTimelinePlaying()) ? steady + 1 : 0;
+        if (steady == 30) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the player has no control after " << withinSeconds << " s:\n"
+           << Joined(log);
 }
 
 TouchControls& PlayWorld::input() {

@@ -14,11 +14,16 @@ class TouchControls;
 
 class PlayWorld : public TestWorld {
   protected:
-    PlayWorld();
+    // `withAds`: the shipped build configuration and the simulated ad networks.
+    explicit PlayWorld(bool withAds = false);
 
     // Stores the level, loads "Gameplay" and plays until the level's activity has started and its
     // start events have fired. False (with the log in the message) when it never starts.
     ::testing::AssertionResult StartLevel(int level, float withinSeconds = 6);
+
+    // Taps the skip button of the cutscene in play (through the pointer, as a thumb would) and
+    // plays on until the player has control again. False when control never comes back.
+    ::testing::AssertionResult SkipToControl(float withinSeconds = 15);
 
     TouchControls& input();
     SceneObject& player();  // the object tagged "Player"

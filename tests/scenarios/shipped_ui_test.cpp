@@ -19,11 +19,12 @@ namespace {
 
 class ShippedUi : public PlayWorld {
   protected:
-    // The level, once the fade from black is over and the city's buttons can be pressed.
+    // The level, once the fade from black is over, any intro is skipped and the player has
+    // control.
     ::testing::AssertionResult Play(int level) {
         auto started = StartLevel(level);
-        StepSeconds(1.0f);
-        return started;
+        if (!started) return started;
+        return SkipToControl();
     }
     // Presses and releases the pointer on the object's screen centre, through hit-testing.
     void Touch(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "game/character/controller_input_manager.h"
 #include "game/character/humanoid_behavior.h"
 #include "game/scripting/dialogue.h"
+#include "game/scripting/path_manager.h"
 #include "game/scripting/trigger_events.h"
 #include "game/ui/ui_manager.h"
 #include "platform/camera/camera_brain.h"
@@ -59,6 +60,7 @@ TEST_F(StoryBot, TalksToTheHarbourmasterAndReachesTheLighthouse) {
         countdown |= Shown("HUD/Countdown");
     }
     ASSERT_TRUE(log.Contains("Level5 Activity Completed"));
+    EXPECT_TRUE(Shown("Level5/Welcome")) << "the monster's arrival never came to its end";
     EXPECT_TRUE(talkedWithoutControls);
     EXPECT_TRUE(rigs.count("TalkCamera")) << "the speaker was never in focus";
     EXPECT_TRUE(actions.count("Wave") && actions.count("Point"));
@@ -73,6 +75,11 @@ TEST_F(StoryBot, TalksToTheHarbourmasterAndReachesTheLighthouse) {
 
 TEST_F(Story, TheTalkNeedsTheActionButtonAndDawdlingAfterItLosesToTheTide) {
     ASSERT_TRUE(StartLevel(5));
+    // The monster's arrival plays first; the player skips it.
+    ASSERT_TRUE(Shown("Level5/Arrival/Cutscene"));
+    ASSERT_TRUE(SkipToControl());
+    EXPECT_FALSE(Shown("Level5/Arrival/Cutscene"));
+    StepSeconds(1);  // the welcome hint comes a moment after the cutscene
     EXPECT_FALSE(Shown("HUD/ActionButton"));
     // The lighthouse before the talk only says where to go.
     PlacePlayer({-118, 0, 120}, 0);
@@ -94,6 +101,11 @@ TEST_F(Story, TheTalkNeedsTheActionButtonAndDawdlingAfterItLosesToTheTide) {
     EXPECT_NE(Find("Level5/Goal")->GetComponent<TriggerEvents>()->OnEnterConditionalEvents.get(),
               nullptr)
         << "the talk plugs the lighthouse's completion in";
+    // The guidance ribbon runs from the ape to the lighthouse.
+    ASSERT_NE(PathManager::Instance(), nullptr);
+    const std::vector<vec3>& route = PathManager::Instance()->corners;
+    ASSERT_GE(route.size(), 2u);
+    EXPECT_LT(glm::distance(vec3(route.back().x, 0, route.back().z), vec3(-118, 0, 120)), 2.0f);
     StepSeconds(30);
     EXPECT_TRUE(Shown("HUD/Countdown"));
     EXPECT_FALSE(log.Contains("Level5 Activity Failed"));

@@ -143,6 +143,22 @@ TEST_F(Scripting, AFollowingPropSitsOnItsBoneAndGoesBackUnderItsParent) {
     EXPECT_EQ(ring.transform().parent(), &hand);
 }
 
+TEST_F(Scripting, BonePropsTakeTheirReferencesWorldPoseAsTheirLocalOne) {
+    Load(std::string(kHuman) + R"(,
+        { "id": "Grip2", "position": [0, 0.1, 0.2], "rotation": [0, 90, 0] },
+        { "id": "Pipe", "position": [7, 7, 7], "components": [ { "type": "MakeBoneChild",
+          "m_Animator": "#Mira:Animator", "BoneToFollow": "RightHand", "PositionRef": "#Grip2" } ] },
+        { "id": "Smoke", "components": [ { "type": "FollowHead", "ObjectToFollow": "#Grip" } ] })");
+    Step();
+    auto& pipe = Get<MakeBoneChild>("Pipe");
+    pipe.MakeChild();
+    EXPECT_EQ(pipe.transform().parent(), &Named("Mira/Hips/RightHand").transform());
+    EXPECT_EQ(pipe.transform().localPosition(), vec3(0, 0.1f, 0.2f));
+    EXPECT_NEAR(math::Angle(pipe.transform().localRotation(), math::Euler({0, 90, 0})), 0, 1e-3f);
+    Step();
+    EXPECT_EQ(Named("Smoke").transform().localPosition(), vec3(0.4f, 1, 0.3f));
+}
+
 TEST_F(Scripting, TheHeadLooksRoundAtACameraBehindWhileStandingAndNotWhileMoving) {
     Load(R"(
         { "id": "Eye", "components": [ { "type": "Camera" } ] },

@@ -23,11 +23,15 @@ void fighterJet::Update() {
 }
 
 void fighterJet::Damage(const HitData& /*Data*/) {
+    // A jet knocked off its flight path goes on the way it was flying as it falls.
+    const FlightPath* path = GetComponentInParent<FlightPath>();
+    const vec3 flying = path ? path->velocity() : vec3{0};
     transform().SetParent(nullptr);
     if (SceneObject* o = DestroyParticles.get()) o->SetActive(true);
     if (SceneObject* o = DestroyParticles1.get()) o->SetActive(true);
     if (auto* body = GetComponent<Rigidbody>()) {
         // Carried by its flight path until now; from here on physics has it.
+        if (body->isKinematic) body->SetVelocity(flying);
         body->isKinematic = false;
         body->useGravity = true;
         body->AddForce(transform().forward() * 2000.0f * Time::deltaTime(), ForceMode::Force);
@@ -121,5 +125,6 @@ void FlightPath::Place() {
     const vec3 flatB = glm::normalize(vec3{later.x, 0, later.z} + vec3{1e-6f, 0, 0});
     const float turn = flatA.x * flatB.z - flatA.z * flatB.x;  // + turning left
     const float roll = std::clamp(turn * 4, -1.0f, 1.0f) * BankAngle;
+    ahead_ = ahead;
     transform().SetPositionAndRotation(at, math::LookRotation(ahead) * math::Euler({0, 0, roll}));
 }

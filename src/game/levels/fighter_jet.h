@@ -45,6 +45,8 @@ class FlightPath : public Component {
     // The point `distance` metres along the loop, and the way ahead there.
     vec3 PointAt(float distance, vec3* ahead = nullptr) const;
     float length() const { return length_; }
+    // Metres per second along the way, as the carrier flies now.
+    vec3 velocity() const { return ahead_ * Speed; }
 
   private:
     void Build();
@@ -53,4 +55,5 @@ class FlightPath : public Component {
     std::vector<float> lengths_;  // metres from the start to each sample
     float length_ = 0;
     float travelled_ = 0;
+    vec3 ahead_{0, 0, 1};
 };

@@ -79,7 +79,9 @@ void shiphit::Damage(const HitData& /*Data*/) {
     if (shipCount) {
         ++ShipsDestroy;
         shipCount = false;
-        Log::Info("Warship '{}' broken, {} broken", gameObject().name, ShipsDestroy);
+        const Transform* ship = transform().parent();
+        Log::Info("Warship '{}' broken, {} broken",
+                  ship ? ship->gameObject().name : gameObject().name, ShipsDestroy);
         if (SceneObject* wreck = BrokenShip.get())
             if (SceneObject* copy = world().Instantiate(*wreck, transform().position(),
                                                         wreck->transform().rotation()))

@@ -156,7 +156,9 @@ void DialogueManager::Dialoging(bool IsDialoging) {
         rig->gameObject().SetActive(IsDialoging);
         rig->Priority = IsDialoging ? 20 : 0;
     }
-    if (UIManager* ui = UI ? UI.get() : UIManager::Instance()) ui->Focus(IsDialoging);
+    UIManager* ui = UI.get();
+    if (!ui) ui = UIManager::Instance();  // not initialised yet, or the HUD was rebuilt
+    if (ui) ui->Focus(IsDialoging);
     if (TweenAnimation* box = DialogueBox.get()) {
         TweenAnimation::CompleteAll(box->gameObject());
         TweenAnimation::RestartById(box->gameObject(), IsDialoging ? "IsOpen" : "IsClose");

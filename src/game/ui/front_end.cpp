@@ -1,8 +1,8 @@
 // The splash, the main menu, level selection and the level carousel.
 #include "game/ui/front_end.h"
 
-#include <map>
-
+#include "game/ads/ad_ids.h"
+#include "game/ads/google_analytics.h"
 #include "game/camera/camera_manager.h"
 #include "game/persistence/pref_keys.h"
 #include "game/ui/ui_manager.h"
@@ -18,33 +18,6 @@
 #include "platform/ui/ui.h"
 
 namespace {
-
-constexpr const char* kConfigPath = "config/build.json";  // content-relative
-
-// The privacy-policy address of the build configuration (AdIds.privacyAddress), read once per
-// content folder; empty, with the reason logged once, when the file or the entry is wrong.
-const std::string& PrivacyAddress() {
-    static std::map<std::string, std::string> byRoot;
-    SceneManager* scenes = SceneManager::Current();
-    AssetDatabase fallback;
-    const AssetDatabase& assets = scenes ? scenes->assets() : fallback;
-    auto [it, fresh] = byRoot.try_emplace(assets.root());
-    if (!fresh) return it->second;
-    std::vector<std::string> errors;
-    auto doc = assets.ReadJson(kConfigPath, errors);
-    for (auto& e : errors) Log::Error("{}", e);
-    if (!doc) return it->second;
-    const nlohmann::json* ids =
-        doc->is_object() && doc->contains("AdIds") ? &(*doc)["AdIds"] : nullptr;
-    if (!ids || !ids->is_object() || !ids->contains("privacyAddress"))
-        Log::Error("{}: /AdIds/privacyAddress: missing", assets.Label(kConfigPath));
-    else if (!(*ids)["privacyAddress"].is_string())
-        Log::Error("{}: /AdIds/privacyAddress: expected a web address, got {}",
-                   assets.Label(kConfigPath), (*ids)["privacyAddress"].dump());
-    else
-        it->second = (*ids)["privacyAddress"].get<std::string>();
-    return it->second;
-}
 
 void PlayClick(Component& self, const AudioClipRef& clip) {
     if (!clip) return;
@@ -161,14 +134,16 @@ void MainMenu::PrivacyPolicyWithLink() {
 }
 
 void MainMenu::Open_PrivacyPolicy() {
-    const std::string& address = PrivacyAddress();
-    if (!address.empty()) world().application().OpenURL(address);
+    world().application().OpenURL(AdIds::PrivacyURL);
 }
 
-// The analytics adapter is reached by name; without one the screen view is not sent.
+// Without the analytics adapter the screen view cannot be sent, and that is reported.
 void MainMenu::GoogleAnalytic(std::string Msg) {
     Log::Info("{}", Msg);
-    CallInstance("GoogleAnalytics", "LogScreen", Msg);
+    if (GoogleAnalytics* analytics = GoogleAnalytics::instance.get())
+        analytics->LogScreen(Msg);
+    else
+        Log::Info("Analytic Error");
 }
 
 // ---------------------------------------------------------------------------------------------

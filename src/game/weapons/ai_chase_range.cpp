@@ -17,6 +17,8 @@ void AIChaseRange::Start() {
         mark.transform().SetPosition(transform().position());
         home_ = Ref<Transform>(&mark.transform(), &mark);
     }
+    // Before the AI's first step: it must not set off for a player who is far away.
+    Update();
 }
 
 void AIChaseRange::Update() {
@@ -25,8 +27,17 @@ void AIChaseRange::Update() {
     if (!ai || !ai->Init || !home) return;
     Transform* player = ai->Player.get();
     const bool near = player && glm::length(player->position() - home->position()) < Range;
-    if (near && !ai->TargetisPlayer())
-        ai->SetTargetPlayer();
-    else if (!near && ai->target.get() != home)
+    if (near) {
+        if (!ai->TargetisPlayer()) ai->SetTargetPlayer();
+        return;
+    }
+    // Back home it stands with no target (an AI at its target swings at it every WaitTime);
+    // the switch waits for a frame without an attack pulse, which would otherwise stay held.
+    const bool atHome =
+        glm::length(transform().position() - home->position()) <= ai->StoppingDistance + 0.5f;
+    if (atHome) {
+        if (ai->target && !ai->CanAttack) ai->SetTarget(nullptr);
+    } else if (ai->target.get() != home) {
         ai->SetTarget(home);
+    }
 }

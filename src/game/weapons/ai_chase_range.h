@@ -1,5 +1,5 @@
 // Keeps an AI at home until the player comes within range of it: a sparring partner that fights
-// back when the ape comes near, and walks home when the ape leaves.
+// back when the ape comes near, walks home when the ape leaves and stands there.
 #pragma once
 
 #include "platform/core/component.h"

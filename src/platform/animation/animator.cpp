@@ -44,6 +44,18 @@ struct Animator::Runtime {
     std::vector<float> scratch, weights;
 };
 
+// The clips a timeline's animation track poses this frame, with the bones each clip's curves name
+// found once per clip.
+struct Animator::Override {
+    struct Slot {
+        std::shared_ptr<const AnimationClip> clip;
+        float seconds = 0;
+        float weight = 0;
+        std::vector<Ref<Transform>> bones;  // by the clip's curve index
+    };
+    Slot slots[kOverrideSlots];
+};
+
 namespace {
 
 // Within one pass: a looping state wraps, another holds its last pose.
@@ -302,11 +314,72 @@ void Animator::Switch(int index, const Request& r) {
     CallHooks(index, l.next, l.nextTime, &StateHook::OnStateEnter);
 }
 
+void Animator::SetClipOverride(int slot, std::shared_ptr<const AnimationClip> clip, float seconds,
+                               float weight) {
+    if (slot < 0 || slot >= kOverrideSlots) return;
+    if (!override_) override_ = std::make_unique<Override>();
+    Override::Slot& s = override_->slots[slot];
+    if (s.clip != clip) {
+        s.bones.clear();
+        if (clip)
+            for (const AnimationClip::BoneCurve& c : clip->bones) {
+                Transform* t = GetBoneTransform(c.bone);
+                s.bones.push_back(t ? Ref<Transform>(t, &t->gameObject()) : Ref<Transform>());
+            }
+        s.clip = std::move(clip);
+    }
+    s.seconds = seconds;
+    s.weight = math::Clamp01(weight);
+}
+
+void Animator::ClearClipOverride() {
+    override_.reset();
+}
+
+bool Animator::HasClipOverride() const {
+    return override_ != nullptr;
+}
+
+void Animator::ApplyOverride() {
+    float total = 0;
+    for (const Override::Slot& s : override_->slots)
+        if (s.clip) total += s.weight;
+    if (total <= 0) return;
+    // A weighted mean over the controller's pose (weight 1 - total when the clips leave some),
+    // folded in one clip at a time.
+    const float rest = std::max(0.0f, 1 - total);
+    for (int i = 0; i < kOverrideSlots; ++i) {
+        const Override::Slot& s = override_->slots[i];
+        if (!s.clip || s.weight <= 0) continue;
+        float before = rest;
+        for (int k = 0; k < i; ++k)
+            if (override_->slots[k].clip) before += override_->slots[k].weight;
+        const float share = s.weight / (before + s.weight);
+        const AnimationClip& clip = *s.clip;
+        float t = clip.length > 0 ? s.seconds / clip.length : 0;
+        t = clip.loop ? t - std::floor(t) : math::Clamp01(t);
+        for (size_t c = 0; c < clip.bones.size() && c < s.bones.size(); ++c) {
+            Transform* bone = s.bones[c].get();
+            if (!bone) continue;
+            const AnimationClip::BoneCurve& curve = clip.bones[c];
+            if (!curve.keys.empty())
+                bone->SetLocalRotation(math::Slerp(bone->localRotation(),
+                                                   AnimationClip::Sample(curve.keys, t), share));
+            if (!curve.positions.empty())
+                bone->SetLocalPosition(glm::mix(bone->localPosition(),
+                                                AnimationClip::Sample(curve.positions, t), share));
+        }
+    }
+}
+
 void Animator::Advance(float dt) {
-    if (advancing_ || !EnsureRuntime()) return;
-    advancing_ = true;
-    for (size_t i = 0; i < run_->layers.size(); ++i) AdvanceLayer(static_cast<int>(i), dt);
-    advancing_ = false;
+    if (advancing_) return;
+    if (EnsureRuntime()) {
+        advancing_ = true;
+        for (size_t i = 0; i < run_->layers.size(); ++i) AdvanceLayer(static_cast<int>(i), dt);
+        advancing_ = false;
+    }
+    if (override_) ApplyOverride();
 }
 
 void Animator::AdvanceLayer(int index, float dt) {

@@ -81,6 +81,16 @@ class Animator : public Component {
     // Runs the animator for `dt` scaled seconds (the system calls it once per frame).
     void Advance(float dt);
 
+    // A timeline's animation track poses the bones from its clips over whatever the controller
+    // posed (or without a controller): clip `slot` (0 or 1) at `seconds` into it with `weight`.
+    // Weights under 1 in total leave the rest to the controller's pose. Set every evaluated
+    // frame; ClearClipOverride gives the bones back.
+    static constexpr int kOverrideSlots = 2;
+    void SetClipOverride(int slot, std::shared_ptr<const AnimationClip> clip, float seconds,
+                         float weight);
+    void ClearClipOverride();
+    bool HasClipOverride() const;
+
     float speed = 1;  // playback speed
     bool applyRootMotion = true;
     AnimatorControllerRef controller;
@@ -94,6 +104,7 @@ class Animator : public Component {
     };
     struct Runtime;
     struct LayerRun;
+    struct Override;
     struct Request {
         int state = -1;
         float seconds = 0;
@@ -122,9 +133,11 @@ class Animator : public Component {
     void MoveRoot(vec3 localDelta);
     void Queue(std::string_view state, int layer, float seconds, float normalizedTime);
     void Perform(int index, const Request& r);
+    void ApplyOverride();
 
     std::vector<Param> params_;  // a handful per character: a flat list beats a map
     std::unique_ptr<Runtime> run_;
+    std::unique_ptr<Override> override_;
     bool advancing_ = false;
     vec3 deltaPosition_{0};
     std::unordered_map<std::string, Ref<Transform>> bones_;

@@ -49,7 +49,30 @@ VirtualCamera* CameraBrain::PickLive() const {
     return best;
 }
 
+void CameraBrain::SetTimelineShot(VirtualCamera* from, VirtualCamera* to, float weight) {
+    shotFrom_ = Ref<VirtualCamera>(from);
+    shotTo_ = Ref<VirtualCamera>(to);
+    shotWeight_ = math::Clamp01(weight);
+    shotOn_ = to != nullptr;
+}
+
+void CameraBrain::ClearTimelineShot() {
+    shotOn_ = false;
+    shotLast_.reset();
+    shotFrom_.reset();
+    shotTo_.reset();
+}
+
 void CameraBrain::Step(float dt) {
+    if (shotWasOn_ && !shotOn_) {
+        // The cutscene let go: blend from its last view back to the live rig.
+        fromState_ = output_;
+        from_.reset();
+        blend_ = defaultBlend;
+        blendElapsed_ = 0;
+        blending_ = !defaultBlend.IsCut();
+    }
+    shotWasOn_ = shotOn_;
     VirtualCamera* next = PickLive();
     VirtualCamera* current = live_.get();
     bool snapped = false;
@@ -89,6 +112,18 @@ void CameraBrain::Step(float dt) {
             }
         }
         output_ = target;
+    }
+    if (VirtualCamera* to = shotOn_ ? shotTo_.get() : nullptr) {
+        // Shot rigs are moved here whether or not they are active: the timeline makes them live.
+        // A rig that just became the shot opens on its target, not on a stale damped position.
+        to->UpdateRig(dt, shotLast_.get() != to);
+        CameraState base = output_;
+        if (VirtualCamera* from = shotFrom_.get()) {
+            from->UpdateRig(dt, false);
+            base = from->State();
+        }
+        shotLast_ = shotTo_;
+        output_ = shotWeight_ >= 1 ? to->State() : Lerp(base, to->State(), shotWeight_);
     }
 
     StepImpulses(dt);

@@ -44,6 +44,13 @@ class CameraBrain : public Component {
 
     void AddImpulse(const ImpulseDefinition& def, vec3 position, vec3 velocity);
 
+    // A timeline's camera track shows its shots instead of the live rig: `to` at `weight` over
+    // `from` (null: over what the brain would show by itself). Set every evaluated frame; when
+    // cleared the brain blends from the last shot back to its live rig over the default blend.
+    void SetTimelineShot(VirtualCamera* from, VirtualCamera* to, float weight);
+    void ClearTimelineShot();
+    bool HasTimelineShot() const { return shotOn_; }
+
     // Every active, enabled brain of every world.
     static const std::vector<CameraBrain*>& Active() { return active_; }
 
@@ -69,5 +76,9 @@ class CameraBrain : public Component {
     vec3 impulseOffset_{0};
     std::vector<LiveImpulse> impulses_;
     Ref<Camera> camera_;
+    Ref<VirtualCamera> shotFrom_, shotTo_, shotLast_;
+    float shotWeight_ = 0;
+    bool shotOn_ = false;
+    bool shotWasOn_ = false;
     static std::vector<CameraBrain*> active_;
 };

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -59,4 +62,31 @@ bool Application::OpenURL(const std::string& url) {
         return false;
     }
     return true;
+}
+
+const std::string& Application::DeviceIdentifier() {
+    if (!deviceIdentifier.empty()) return deviceIdentifier;
+    auto wellFormed = [](const std::string& id) {
+        if (id.size() != 32) return false;
+        for (char c : id)
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+        return true;
+    };
+    const std::string path = persistentDataPath.empty() ? "" : persistentDataPath + "/device-id";
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::file_size(path, ec) <= 64) {
+        std::ifstream in(path);
+        std::string id;
+        std::getline(in, id);
+        if (wellFormed(id)) return deviceIdentifier = id;
+    }
+    std::random_device device;
+    std::string id;
+    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", device());
+    if (!path.empty()) {
+        std::ofstream out(path, std::ios::trunc);
+        out << id << "\n";
+    }
+    return deviceIdentifier = id;
 }

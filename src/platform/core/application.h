@@ -25,6 +25,11 @@ class Application {
     // Tests and headless runs replace the opener; the default starts xdg-open.
     std::function<void(const std::string&)> urlOpener;
 
+    // The device's own identifier: made once per data folder (random, 32 hex digits) and kept
+    // in it, so it stays the same from run to run and says nothing about the player.
+    const std::string& DeviceIdentifier();
+    std::string deviceIdentifier;  // empty until asked for; tests may set it
+
     // The current world's application.
     static Application& Current();
     // $XDG_DATA_HOME/brakka, else ~/.local/share/brakka.

@@ -168,8 +168,8 @@ class NavMesh : public EngineSystem, public IDebugDrawable {
     // The nearest point of the mesh within `maxDistance`; false when there is none.
     bool SamplePosition(vec3 position, float maxDistance, vec3& hit) const;
 
-    // Tiles waiting to be rebuilt (obstacles that changed); one is built at a time, off the main
-    // thread, and swapped in when done.
+    // Tiles waiting to be rebuilt (obstacles that changed); a few at a time are built off the main
+    // thread, each swapped in a fixed number of frames after it started.
     void RebuildArea(vec3 min, vec3 max);
     size_t pendingTiles() const;
     // Builds every pending tile now (tests, benchmarks).

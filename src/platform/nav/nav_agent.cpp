@@ -245,13 +245,9 @@ int NavMesh::agentCount() const {
 void NavMesh::Update() {
     Impl& m = *impl_;
     if (!m.mesh || !m.crowd) return;
-    // A finished tile goes in; the next one starts building off this thread.
-    if (m.jobRunning && ++m.jobFrames >= Impl::kJobFrames) {
-        NavTileData t = m.job.get();
-        m.jobRunning = false;
-        m.Swap(t);
-    }
-    m.StartNextJob(settings_);
+    // Tiles whose time has come go in; waiting ones start building off this thread.
+    m.FinishJobs(false);
+    m.StartJobs(settings_);
 
     const float dt = Time::deltaTime();
     for (NavMeshAgent* a : m.agents) {

@@ -58,18 +58,24 @@ struct NavMesh::Impl {
     std::vector<NavMeshAgent*> agents;
     std::vector<Ref<NavMeshObstacle>> obstacles;  // enabled ones
     std::vector<std::pair<int, int>> pending;     // tiles to rebuild, oldest first
-    std::future<NavTileData> job;
-    bool jobRunning = false;
-    int jobFrames = 0;  // frames since the running job started
-    // A tile goes in this many frames after its build started, whether it finished early or not:
-    // a run plays the same for a seed however fast the worker is (a build takes a few ms, two
-    // frames are 33 ms).
-    static constexpr int kJobFrames = 2;
+    // Tiles building on workers, oldest first. A tile goes in this many frames after its build
+    // started, whether it finished early or not: a run plays the same for a seed however fast the
+    // workers are (a build takes a few ms, four frames are 67 ms, so the main thread waits only
+    // when the machine is starved).
+    struct Job {
+        std::future<NavTileData> result;
+        int frames = 0;
+    };
+    std::vector<Job> jobs;
+    static constexpr int kJobFrames = 4;
+    static constexpr size_t kMaxJobs = 4;
 
     ~Impl() { Release(); }
     void Release();
     void Swap(NavTileData& t);
     std::vector<NavBox> ObstacleBoxes() const;
-    void StartNextJob(const NavMeshBuildSettings& s);
+    void StartJobs(const NavMeshBuildSettings& s);
+    // Swaps in the tiles whose time has come (all of them with `all`).
+    void FinishJobs(bool all);
     dtPolyRef Nearest(vec3 p, const float* halfExtents, vec3* out) const;
 };

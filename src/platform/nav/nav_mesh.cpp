@@ -430,11 +430,11 @@ NavTileData BuildNavTile(const NavGeometry& g, const std::vector<NavBox>& obstac
 // ---- the system -----------------------------------------------------------------------------
 
 void NavMesh::Impl::Release() {
-    if (job.valid()) {
-        NavTileData t = job.get();
+    for (Job& j : jobs) {
+        NavTileData t = j.result.get();
         dtFree(t.data);
     }
-    jobRunning = false;
+    jobs.clear();
     pending.clear();
     for (NavMeshAgent* a : agents) {
         a->crowdIndex_ = -1;
@@ -471,14 +471,29 @@ std::vector<NavBox> NavMesh::Impl::ObstacleBoxes() const {
     return boxes;
 }
 
-void NavMesh::Impl::StartNextJob(const NavMeshBuildSettings& s) {
-    if (jobRunning || pending.empty() || !geometry) return;
-    const auto [tx, tz] = pending.front();
-    pending.erase(pending.begin());
-    job = std::async(std::launch::async, [g = geometry, boxes = ObstacleBoxes(), s, tx = tx,
-                                          tz = tz] { return BuildNavTile(*g, boxes, s, tx, tz); });
-    jobRunning = true;
-    jobFrames = 0;
+void NavMesh::Impl::StartJobs(const NavMeshBuildSettings& s) {
+    if (!geometry) return;
+    while (jobs.size() < kMaxJobs && !pending.empty()) {
+        const auto [tx, tz] = pending.front();
+        pending.erase(pending.begin());
+        Job j;
+        j.result = std::async(std::launch::async,
+                              [g = geometry, boxes = ObstacleBoxes(), s, tx = tx, tz = tz] {
+                                  return BuildNavTile(*g, boxes, s, tx, tz);
+                              });
+        jobs.push_back(std::move(j));
+    }
+}
+
+void NavMesh::Impl::FinishJobs(bool all) {
+    for (Job& j : jobs) ++j.frames;
+    size_t done = 0;
+    while (done < jobs.size() && (all || jobs[done].frames >= kJobFrames)) {
+        NavTileData t = jobs[done].result.get();
+        Swap(t);
+        ++done;
+    }
+    jobs.erase(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 dtPolyRef NavMesh::Impl::Nearest(vec3 p, const float* halfExtents, vec3* out) const {
@@ -746,18 +761,14 @@ void NavMesh::RebuildArea(vec3 min, vec3 max) {
 }
 
 size_t NavMesh::pendingTiles() const {
-    return impl_->pending.size() + (impl_->jobRunning ? 1 : 0);
+    return impl_->pending.size() + impl_->jobs.size();
 }
 
 void NavMesh::FinishRebuilds() {
     Impl& m = *impl_;
-    while (m.jobRunning || !m.pending.empty()) {
-        if (m.jobRunning) {
-            NavTileData t = m.job.get();
-            m.jobRunning = false;
-            m.Swap(t);
-        }
-        m.StartNextJob(settings_);
+    while (!m.jobs.empty() || !m.pending.empty()) {
+        m.FinishJobs(true);
+        m.StartJobs(settings_);
     }
 }
 

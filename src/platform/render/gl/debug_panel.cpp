@@ -4,7 +4,9 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/core/debug_menu.h"
 #include "platform/core/log.h"
+#include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/debug_overlay.h"
 #include "platform/sequence/sequence.h"
@@ -124,14 +126,42 @@ void DebugOverlay::DrawPanel(World& world, const OverlayFrame& frame) {
             if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->simulated())
                 ++bodies;
     });
-    ImGui::Text("objects %zu  bodies %zu  agents %d  sequences %zu", world.objectCount(), bodies, 0,
-                world.sequences().liveCount());
+    const NavMesh* nav = world.GetSystem<NavMesh>();
+    ImGui::Text("objects %zu  bodies %zu  agents %d  sequences %zu", world.objectCount(), bodies,
+                nav ? nav->agentCount() : 0, world.sequences().liveCount());
     ImGui::Separator();
     LayerToggle("colliders", layers, kDebugColliders);
     LayerToggle("hit boxes", layers, kDebugHitBoxes);
     LayerToggle("ground rays", layers, kDebugGroundRays);
     LayerToggle("navigation paths", layers, kDebugNavPaths);
     ImGui::Text("lines %zu", lines_.segments().size());
+    // Sections of active components (test panels), each choice calling back when changed.
+    bool menuChanged = false;
+    for (size_t i = 0; i < DebugMenu::sections().size() && !menuChanged; ++i) {
+        const DebugSection& s = DebugMenu::sections()[i];
+        if (!ImGui::CollapsingHeader(s.title.c_str())) continue;
+        for (const std::string& line : s.lines) ImGui::TextUnformatted(line.c_str());
+        for (size_t c = 0; c < s.choices.size(); ++c) {
+            const DebugChoice& choice = s.choices[c];
+            int value = choice.value;
+            auto item = [](void* data, int n, const char** out) {
+                auto* options = static_cast<const std::vector<std::string>*>(data);
+                *out = (*options)[static_cast<size_t>(n)].c_str();
+                return true;
+            };
+            ImGui::PushID(s.id * 64 + static_cast<int>(c));
+            const bool changed =
+                ImGui::Combo(choice.label.c_str(), &value, item,
+                             const_cast<std::vector<std::string>*>(&choice.options),
+                             static_cast<int>(choice.options.size()));
+            ImGui::PopID();
+            if (changed) {
+                menuChanged = true;  // the callback may change the sections: stop walking them
+                DebugMenu::Choose(s.id, c, value);
+                break;
+            }
+        }
+    }
     if (!actions.empty()) {
         ImGui::Separator();
         ImGui::TextUnformatted("developer");
