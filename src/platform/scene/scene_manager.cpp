@@ -104,6 +104,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
 }
 
 void SceneManager::StartReading(AsyncOperation& op) {
+    // Frame for frame the parse is waited for at the end of this frame anyway: it is done there,
+    // on the main thread, as it always was (and a headless run starts no thread for it).
+    if (pacing_ == LoadPacing::FrameExact) return;
     // The worker has a database of its own over the same folder (reading touches nothing else), so
     // it may outlive this manager: whoever holds the operation holds the read.
     op.reading_ = std::async(std::launch::async, [root = assets_.root(), path = op.path_] {

@@ -11,8 +11,9 @@
 // DontDestroyOnLoad one and makes the new scene active; then every Awake, every OnEnable, and
 // Start on the next frame. Loads run one at a time in the order they were asked for.
 //
-// Two pacings. Frame-exact (the default; headless runs and tests): the parse is waited for at the
-// end of the frame the load was asked in, and a slice is a fixed amount of work, so a run takes
+// Two pacings. Frame-exact (the default; headless runs and tests): the file is read and parsed on
+// the main thread at the end of the frame the load was asked in, and a slice is a fixed amount of
+// work, so a run takes
 // the same frames on any machine. Real time (a window): a frame never waits for the worker, and a
 // slice is a few milliseconds of building, so the frame rate holds while a level comes in.
 #pragma once
