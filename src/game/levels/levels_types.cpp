@@ -9,6 +9,7 @@
 #include "game/levels/building_companions.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
+#include "game/levels/people_handlers.h"
 #include "game/levels/rubble.h"
 #include "game/levels/shells.h"
 #include "game/levels/tank.h"
@@ -72,6 +73,7 @@ void RegisterLevelTypes(Registry& r) {
         .Operation("NexActivityUnlock", &MissionRelay::NexActivityUnlock)
         .Operation("CurrentActivityFailed", &MissionRelay::CurrentActivityFailed);
     RegisterMilitaryTypes(r);
+    RegisterPeopleHandlerTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {

@@ -28,7 +28,8 @@ void RegisterHudTypes(Registry& r) {
     r.Component<FillLabel>("FillLabel")
         .Field("Bar", &FillLabel::Bar)
         .Field("Format", &FillLabel::Format)
-        .Field("Total", &FillLabel::Total, AboveZero, "a whole number above 0");
+        .Field("Total", &FillLabel::Total, AboveZero, "a whole number above 0")
+        .Operation("SetFormat", &FillLabel::SetFormat);
 
     r.Component<ProximityDisplay>("ProximityDisplay")
         .Field("Subjects", &ProximityDisplay::Subjects)
