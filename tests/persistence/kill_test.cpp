@@ -138,6 +138,11 @@ TEST(KillTest, ThreeHundredKillsLoseNothingReportedSavedAndTearNothing) {
         while (read(fds[0], &step, sizeof step) == sizeof step) reported = std::max(reported, step);
         close(fds[0]);
 
+        if (!std::filesystem::exists(prefsPath)) {
+            // Killed before the store was first made: nothing was saved, nothing can be lost.
+            ASSERT_EQ(reported, 0) << "kill " << kills << ": a reported save has no store";
+            continue;
+        }
         ASSERT_TRUE(IntegrityOk(prefsPath)) << "kill " << kills;
         Progress stored;
         int storedStep = 0;
