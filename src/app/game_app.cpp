@@ -288,10 +288,10 @@ int RunGame(const RunOptions& given) {
             return 2;
         }
         const std::vector<std::string> changed = ChangedContent(contentDir, recording->files);
-        if (recording->build != BRAKKA_VERSION || !changed.empty()) {
-            if (recording->build != BRAKKA_VERSION)
+        if (recording->build != RecordingBuild() || !changed.empty()) {
+            if (recording->build != RecordingBuild())
                 Log::Error("{}: recorded by build {}; this is build {}", early.replayPath,
-                           recording->build, BRAKKA_VERSION);
+                           recording->build, RecordingBuild());
             if (!changed.empty()) {
                 const size_t shown = std::min<size_t>(changed.size(), 8);
                 Log::Error("{}: {} of the {} content file(s) the run read changed since: {}{}",
@@ -401,7 +401,7 @@ int RunGame(const RunOptions& given) {
             Log::Error("--record {}: expected a file in an existing folder", o.recordPath);
             return 2;
         }
-        header.build = BRAKKA_VERSION;
+        header.build = RecordingBuild();
         header.seed = o.seed;
         header.scene = o.scene;
         header.level = o.level;
