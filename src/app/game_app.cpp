@@ -374,8 +374,11 @@ int RunGame(const RunOptions& given) {
     if (systems.ads.seed == 0) systems.ads.seed = o.seed;  // the ads replay with the run
     systems.contentDir = contentDir;
     systems.quietAudio = o.headless;  // a desktop run tries the sound device
-    systems.gamepads = !o.headless;
-    systems.realTimeLoads = !o.headless;
+    systems.gamepads = !o.headless && !recording;  // a replay's pads are in its recording
+    // Recorded and replayed runs load scenes by frames, not by milliseconds of the machine they
+    // run on, so a recording made headless plays the same in a window and back.
+    const bool recorded = recording || !o.recordPath.empty();
+    systems.realTimeLoads = !o.headless && !recorded;
     if (script) systems.script = std::move(*script);
     systems.autoplay = o.autoplay;
     InputRecorder* recorder = nullptr;
