@@ -2,10 +2,13 @@
 #include "game/levels/carry_steps.h"
 
 #include "game/character/character_controller.h"
+#include "game/core/activity_manager.h"
 #include "game/core/game_manager.h"
+#include "game/ui/fading.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
+#include "platform/core/transform.h"
 
 namespace carry {
 namespace {
@@ -32,6 +35,23 @@ void CarryControlSetUp(bool hideEntry0) {
 Animator* PlayerAnimator() {
     GameManager* g = GameManager::Instance();
     return g ? g->Player.get() : nullptr;
+}
+
+void ScreenFade() {
+    if (Fading* f = Fading::Instance()) f->DoFadingDo();
+}
+
+void AttachTo(Transform& t, Transform* point) {
+    if (!point) return;
+    t.SetParent(point);
+    t.SetPositionAndRotation(point->position(), point->rotation());
+}
+
+void WinMission() {
+    if (ActivityManager* m = ActivityManager::Instance()) {
+        m->CurrentActivityComplete();
+        m->NexActivityUnlock();
+    }
 }
 
 TimedSequence CharcterSpeed() {
