@@ -122,6 +122,7 @@ TEST_F(ContainersTest, AThrowLeavesTheApeStraightAheadOfItAndCountsOnceHoweverOf
     EXPECT_EQ(container.gameObject().tag, "Container");
     Rigidbody* body = container.gameObject().GetComponent<Rigidbody>();
     ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(container.gameObject().GetComponent<BoxCollider>()->enabled());
     EXPECT_GT(body->velocity().x, 6);
     EXPECT_NEAR(body->velocity().z, 0, 0.5f);
     EXPECT_NEAR(body->velocity().y, 0, 0.5f) << "weightless for half a second";
@@ -141,6 +142,8 @@ TEST_F(ContainersTest, ALiftedContainerSitsOnTheCarryPointWithItsTurn) {
         1e-4f);
     EXPECT_NEAR(container.eulerAngles().y, 45, 0.01f);
     EXPECT_TRUE(Ape().GetBool("Container"));
+    EXPECT_FALSE(container.gameObject().GetComponent<BoxCollider>()->enabled())
+        << "a load on the shoulders does not shove the ape";
     EXPECT_FALSE(Shown("Control0")) << "the run button goes";
 }
 

@@ -60,6 +60,7 @@ TimedSequence Level7Handler::Controlers() {
 void Level7Handler::Contanier(Transform* container) {
     if (!container) return;
     carry::ScreenFade();
+    carry::SetLoadSolid(container->gameObject(), false);
     carry::AttachTo(*container, CarryPoint(&UIManager::ContainerTrans));
     SetPlayerBool("Container", true);
     HideRunButton(*this);
@@ -80,6 +81,7 @@ void Level7Handler::ThrowContainer() {
 TimedSequence Level7Handler::UseGravity(Ref<Transform> container) {
     co_await Wait(kThrowDelay);
     if (Transform* t = container.get()) {
+        carry::SetLoadSolid(t->gameObject(), true);
         Rigidbody* body = t->gameObject().GetComponent<Rigidbody>();
         if (!body) body = t->gameObject().AddComponent<Rigidbody>();
         body->useGravity = false;
@@ -118,6 +120,7 @@ TimedSequence level9Handler::Controls() {
 void level9Handler::Contanier(Transform* container) {
     if (!container) return;
     carry::ScreenFade();
+    carry::SetLoadSolid(container->gameObject(), false);
     // The stone keeps its own turn: only its position goes to the carry point.
     if (Transform* point = CarryPoint(&UIManager::ContainerTrans)) {
         container->SetPosition(point->position());
@@ -147,6 +150,7 @@ void Level10handler::Start() {
 void Level10handler::car(Transform* car) {
     if (!car) return;
     carry::ScreenFade();
+    carry::SetLoadSolid(car->gameObject(), false);
     carry::AttachTo(*car, CarryPoint(&UIManager::CarPoint));
     CurrentCar = Ref<SceneObject>(&car->gameObject());
     SetPlayerBool("CarHolding", true);

@@ -34,6 +34,10 @@ void ScreenFade();
 // point).
 void AttachTo(Transform& t, Transform* point);
 
+// Switches the solid colliders of a load and its children: a load on the ape's shoulders must not
+// shove its carrier (off while carried, back on when it is thrown).
+void SetLoadSolid(SceneObject& load, bool solid);
+
 // The handlers' win: the current activity completes and the next level unlocks.
 void WinMission();
 
