@@ -1,9 +1,12 @@
 // The containers, stone and cars levels: what a throw counts and when the last one wins, where a
 // lifted load goes, which car stands on the lifter, and what too-short lists in the scene data get
 // (a located error at load, a skipped step with one line at run time).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 
 #include "game/core/activity.h"
@@ -13,6 +16,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/validate.h"
 #include "support/test_world.h"
 
 namespace {
@@ -215,7 +219,7 @@ TEST_F(CarsTest, APlacementWithNoCarInTheApesHandsCountsNothing) {
 
 // ---- lists too short for the level
 
-TEST_F(CargoTest, AListTooShortForItsLevelIsALocatedLoadError) {
+TEST_F(CargoTest, ValidateNamesTheFileAndTheFieldOfAListTooShortForItsLevel) {
     struct Case {
         const char* handler;
         const char* field;
@@ -232,17 +236,20 @@ TEST_F(CargoTest, AListTooShortForItsLevelIsALocatedLoadError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        const std::string prefix = std::string(c.field) + "_";
-        const LoadResult r =
-            LoadSceneString(R"({"name": "T", "objects": [)" + Objects(prefix, 3, false).substr(2) +
-                            R"(, {"id": "Handler", "components": [{"type": ")" + c.handler +
-                            R"(", ")" + c.field + R"(": [)" + Refs(prefix, c.entries) + "]}]}]}");
-        ASSERT_FALSE(r.ok);
-        const std::string expected =
-            std::string("content/scenes/test.json: /objects/3/components/0/") + c.field + ": " +
-            c.message;
-        EXPECT_NE(std::find(r.errors.begin(), r.errors.end(), expected), r.errors.end())
-            << r.errors.front();
+        TempDir content;
+        std::filesystem::create_directories(content / "scenes");
+        std::ofstream(content / "build.json")
+            << R"({"scenes": [{"name": "Yard", "path": "scenes/yard.json"}], "layers": ["Default"]})";
+        std::ofstream(content / "scenes/yard.json")
+            << R"({"name": "Yard", "objects": [{"id": "Handler", "components": [{"type": ")"
+            << c.handler << R"(", ")" << c.field << R"(": [)" << Refs("T", c.entries) << "]}]}"
+            << Objects("T", 3, false) << "]}";
+        std::vector<std::string> messages;
+        EXPECT_EQ(ValidateContent(content.path(), messages), 1);
+        EXPECT_THAT(messages,
+                    ::testing::ElementsAre(
+                        std::string("content/scenes/yard.json: /objects/0/components/0/") +
+                        c.field + ": " + c.message));
     }
 }
 
