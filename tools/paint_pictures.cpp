@@ -155,6 +155,20 @@ bool Round(const std::string& out) {
     return c.Save(out + "/ui/round.png");
 }
 
+// The stream's aim ring: a thin circle with four ticks pointing in, tinted by the game.
+bool Ring(const std::string& out) {
+    Canvas c(128, 128);
+    c.Fill(kWhite, [](float x, float y) {
+        const float d = std::abs(std::hypot(x - 64, y - 64) - 52) - 5;
+        const float ticks =
+            std::min(std::min(Segment(x, y, 64, 4, 64, 30), Segment(x, y, 64, 98, 64, 124)),
+                     std::min(Segment(x, y, 4, 64, 30, 64), Segment(x, y, 98, 64, 124, 64))) -
+            4;
+        return Cover(std::min(d, ticks));
+    });
+    return c.Save(out + "/ui/ring.png");
+}
+
 // White icons, 128 px square, drawn from strokes and discs.
 bool Icons(const std::string& out) {
     auto icon = [&](const std::string& name, auto paint) {
@@ -652,8 +666,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const bool ok = Button(out) && Panel(out) && Round(out) && Icons(out) && LoadingScreens(out) &&
-                    Windows(out) && Asphalt(out) && LevelCards(out);
+    const bool ok = Button(out) && Panel(out) && Round(out) && Ring(out) && Icons(out) &&
+                    LoadingScreens(out) && Windows(out) && Asphalt(out) && LevelCards(out);
     const bool props = Billboard(out);
     return ok && props ? 0 : 1;
 }

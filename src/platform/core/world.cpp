@@ -211,7 +211,7 @@ void World::DisableComponent(Component& c) {
 namespace {
 // Kinds are process-wide (one per type a system asks for); each world keeps lists only for the
 // kinds its systems walk.
-constexpr size_t kMaxKinds = 64;
+[[maybe_unused]] constexpr size_t kMaxKinds = 64;
 std::vector<bool (*)(const Component*)>& Kinds() {
     static std::vector<bool (*)(const Component*)> kinds;
     return kinds;

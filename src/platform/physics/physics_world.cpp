@@ -587,12 +587,12 @@ void PhysicsWorld::DiffPairs() {
                 inside = m->getContactPoint(k).getDistance() <= 0;
             if (!inside) continue;
         }
-        if (cb < ca) std::swap(ca, cb);
+        // Ordered by handle, not address, so contact callbacks come in the same order every run.
+        if (cb->handle().slot < ca->handle().slot) std::swap(ca, cb);
         now.push_back(Pair{Ref<Collider>(ca), Ref<Collider>(cb), trigger});
     }
-    auto less = [](const Pair& x, const Pair& y) {
-        return std::make_pair(x.a.get(), x.b.get()) < std::make_pair(y.a.get(), y.b.get());
-    };
+    auto key = [](const Pair& p) { return std::make_pair(p.a.handle().slot, p.b.handle().slot); };
+    auto less = [&](const Pair& x, const Pair& y) { return key(x) < key(y); };
     std::sort(now.begin(), now.end(), less);
     now.erase(std::unique(now.begin(), now.end(),
                           [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
