@@ -233,6 +233,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     const Application& app = world.application();
     world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
     SceneManager& scenes = world.AddSystem<SceneManager>(s.contentDir);
+    if (s.realTimeLoads) scenes.SetPacing(LoadPacing::RealTime);
     world.AddSystem<AudioSystem>(s.quietAudio, s.contentDir);
     // Scripted input and the bot play first in the input phase, so the layers they write into
     // (touch controls, then the UI pointer) see their actions in the same frame.
@@ -364,6 +365,7 @@ int RunGame(const RunOptions& given) {
     systems.contentDir = contentDir;
     systems.quietAudio = o.headless;  // a desktop run tries the sound device
     systems.gamepads = !o.headless;
+    systems.realTimeLoads = !o.headless;
     if (script) systems.script = std::move(*script);
     systems.autoplay = o.autoplay;
     InputRecorder* recorder = nullptr;

@@ -55,6 +55,9 @@ struct GameSystems {
     std::optional<InputScript> script;  // scripted input (--script)
     bool autoplay = false;
     bool gamepads = false;  // open game controllers; headless runs never do
+    // Scene loads paced in real time (a window: the frame never waits for a load) instead of
+    // frame for frame (headless runs and tests: the same frames on any machine).
+    bool realTimeLoads = false;
     bool withAds = true;    // the simulated ad networks and the pop-ups (AdSystem)
     ads::Simulation ads = ads::Simulation::Default();  // how the ad networks serve
     HttpSettings http;                                 // the analytics requests' limits
