@@ -9,6 +9,7 @@
 #include "game/levels/building_companions.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
+#include "game/levels/level13_handler.h"
 #include "game/levels/shells.h"
 #include "game/levels/tank.h"
 #include "game/levels/warship.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/widgets.h"
 
 void RegisterLevelTypes(Registry& r) {
+    r.Component<Level13Handler>("Level13Handler");
     r.Component<building>("building")
         .Field("timePeriod", &building::timePeriod)
         .Field("xAxis", &building::xAxis)

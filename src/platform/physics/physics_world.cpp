@@ -470,6 +470,10 @@ void PhysicsWorld::PushPoses() {
         const quat q = t.rotation();
         Rigidbody* rb = b.rigidbody;
         btRigidBody* r = b.rigid();
+        // A collider switched between trigger and solid since the last step.
+        const int flags = b.object->getCollisionFlags();
+        if (b.collider->isTrigger != ((flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0))
+            b.object->setCollisionFlags(flags ^ btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (rb && r) {
             // Settings changed since the last step.
             if (rb->isKinematic != r->isKinematicObject()) {
