@@ -21,14 +21,22 @@ void Show(const Ref<SceneObject>& o, bool on) {
 void ThrowController::Start() {
     // A touch game: no mouse pointer over the play.
     Application::Current().cursorVisible = false;
+    hidCursor_ = true;
     animator = Ref<Animator>(GetComponent<Animator>());
     if (Transform* w = weapon.get()) {
         weaponRb = Ref<Rigidbody>(w->gameObject().GetComponent<Rigidbody>());
         weaponScript = Ref<WeaponAxe>(w->gameObject().GetComponent<WeaponAxe>());
         origLocPos = w->localPosition();
         origLocRot = w->localEulerAngles();
+        if (const auto* box = w->gameObject().GetComponent<BoxCollider>())
+            inHandTrigger_ = box->isTrigger;
     }
     Ready();
+}
+
+// The menus after the level are clicked with the pointer again.
+void ThrowController::OnDestroy() {
+    if (hidCursor_) Application::Current().cursorVisible = true;
 }
 
 bool ThrowController::Ready() {
@@ -71,7 +79,8 @@ void ThrowController::Update() {
 }
 
 void ThrowController::AxeThrowButton() {
-    if (!Ready()) return;
+    // Switched off (a level without the axe, or before its start), the thrower ignores the button.
+    if (!enabled() || !Ready()) return;
     if (hasWeapon) {
         // The throw animation lets go of the axe itself, through its event.
         if (Animator* a = animator.get()) a->SetTrigger("Axe");
@@ -81,7 +90,8 @@ void ThrowController::AxeThrowButton() {
 }
 
 void ThrowController::WeaponThrow() {
-    if (!Ready() || !hasWeapon) return;  // a second event of the same throw finds no axe in hand
+    // A second event of the same throw finds no axe in the hand.
+    if (!enabled() || !Ready() || !hasWeapon) return;
     Transform& w = *weapon;
     w.gameObject().GetComponent<BoxCollider>()->isTrigger = false;
     if (UIManager* ui = UIManager::Instance()) {
@@ -126,6 +136,8 @@ void ThrowController::WeaponCatch() {
     weaponScript->activated = false;
     w.SetLocalEulerAngles(origLocRot);
     w.SetLocalPosition(origLocPos);
+    // Solid in the hand, it would shove the ape that holds it.
+    if (auto* box = w.gameObject().GetComponent<BoxCollider>()) box->isTrigger = inHandTrigger_;
     hasWeapon = true;
     StartSequence(backAxeAndHand());
 }

@@ -44,6 +44,7 @@ class ThrowController : public Component {
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     // The axe button: throws while the axe is in the hand, else calls it back.
     void AxeThrowButton();
@@ -59,4 +60,6 @@ class ThrowController : public Component {
     // Whether the scene data gave the parts a throw and a recall need; says what is missing once.
     bool Ready();
     bool reported_ = false;
+    bool inHandTrigger_ = true;  // the axe's collider in the hand, as authored
+    bool hidCursor_ = false;
 };

@@ -56,5 +56,11 @@ void AxeMoving::Update() {
 void AxeTarget::AiHealth(float a) {
     CharacterHealth* h = Health.get();
     if (!h) h = GetComponentInParent<CharacterHealth>();
-    if (h) h->AiHealth(a);
+    if (!h || h->IsDead) return;
+    // The cut that takes the last of the health fells the enemy as the last punch would;
+    // the others only lower health and bar.
+    if (a < 0 && h->currentHealth > 0 && h->currentHealth + a <= 0)
+        h->HealthLose(-a);
+    else
+        h->AiHealth(a);
 }

@@ -40,6 +40,8 @@ class LevelAxeHandler : public Component {};
 
 // A trigger round an enemy's body, tagged "AI": the body itself is solid to the world but lets
 // the axe through, so the axe cuts this volume on its way and the enemy's health pays for it.
+// A cut that empties the health fells the enemy (its health's death step, which needs its
+// HealthBar); a dead enemy takes no more cuts.
 class AxeTarget : public Component, public Idamge {
   public:
     Ref<CharacterHealth> Health;  // none: the nearest CharacterHealth up the hierarchy
