@@ -361,6 +361,43 @@ bool LevelCards(const std::string& out) {
     return ok;
 }
 
+// The city's billboard: a banana advert, sky-blue with a bold banana and a slogan band, so the
+// sign that turns to watch the ape reads as a poster and not a blank board.
+bool Billboard(const std::string& out) {
+    Canvas c(512, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const float t = y / 255.0f;
+            c.at(x, y) = Mix({0.25f, 0.6f, 0.95f, 1}, {0.1f, 0.3f, 0.7f, 1}, t);
+        }
+    // the banana: a thick arc, a darker edge under it and brown tips
+    const float cx = 140, cy = 10, r = 120;
+    auto arc = [=](float x, float y, float width) {
+        const float a = std::atan2(y - cy, x - cx);
+        if (a < 0.55f || a > 2.35f) return 0.0f;
+        return Cover(std::abs(std::hypot(x - cx, y - cy) - r) - width);
+    };
+    c.Fill({0.55f, 0.4f, 0.05f, 1}, [=](float x, float y) { return arc(x, y + 4, 26); });
+    c.Fill({1.0f, 0.85f, 0.15f, 1}, [=](float x, float y) { return arc(x, y, 24); });
+    c.Fill({1.0f, 0.95f, 0.55f, 0.7f}, [=](float x, float y) { return arc(x, y - 10, 6); });
+    for (const float a : {0.55f, 2.35f}) {
+        const float tx = cx + r * std::cos(a), ty = cy + r * std::sin(a);
+        c.Fill({0.35f, 0.22f, 0.08f, 1},
+               [=](float x, float y) { return Cover(std::hypot(x - tx, y - ty) - 12); });
+    }
+    // the slogan band with three bold word blocks on the right
+    c.Fill({1, 1, 1, 1},
+           [](float x, float y) { return Cover(RoundRect(x, y, 390, 128, 100, 70, 18)); });
+    const float widths[] = {150, 110, 130};
+    for (int i = 0; i < 3; ++i) {
+        const float ww = widths[i], wy = 95.0f + 33.0f * static_cast<float>(i);
+        c.Fill({0.85f, 0.2f, 0.15f, 1}, [=](float x, float y) {
+            return Cover(RoundRect(x, y, 315 + ww / 2, wy, ww / 2, 11, 6));
+        });
+    }
+    return c.Save(out + "/textures/billboard.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -376,5 +413,6 @@ int main(int argc, char** argv) {
     }
     const bool ok = Button(out) && Panel(out) && Round(out) && Icons(out) && LoadingScreens(out) &&
                     Windows(out) && Asphalt(out) && LevelCards(out);
-    return ok ? 0 : 1;
+    const bool props = Billboard(out);
+    return ok && props ? 0 : 1;
 }
