@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -594,8 +595,11 @@ void PhysicsWorld::DiffPairs() {
         if (cb < ca) std::swap(ca, cb);
         now.push_back(Pair{Ref<Collider>(ca), Ref<Collider>(cb), trigger});
     }
+    // The kind is part of a pair: a collider made a trigger mid-contact ends the collision and
+    // enters as a trigger.
     auto less = [](const Pair& x, const Pair& y) {
-        return std::make_pair(x.a.get(), x.b.get()) < std::make_pair(y.a.get(), y.b.get());
+        return std::make_tuple(x.a.get(), x.b.get(), x.trigger) <
+               std::make_tuple(y.a.get(), y.b.get(), y.trigger);
     };
     std::sort(now.begin(), now.end(), less);
     now.erase(std::unique(now.begin(), now.end(),
