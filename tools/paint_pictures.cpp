@@ -63,6 +63,22 @@ class Canvas {
                      (c.b * k + d.b * d.a * (1 - k)) / a, a};
             }
     }
+    // Lays `top` over this canvas, shifted down by `dy` pixels, alpha blended.
+    void Over(const Canvas& top, int dy) {
+        for (int y = 0; y < h_; ++y) {
+            const int sy = y - dy;
+            if (sy < 0 || sy >= top.h_) continue;
+            for (int x = 0; x < std::min(w_, top.w_); ++x) {
+                const Rgba& t = top.px_[static_cast<size_t>(sy * top.w_ + x)];
+                if (t.a <= 0) continue;
+                Rgba& d = at(x, y);
+                const float a = t.a + d.a * (1 - t.a);
+                d = {(t.r * t.a + d.r * d.a * (1 - t.a)) / a,
+                     (t.g * t.a + d.g * d.a * (1 - t.a)) / a,
+                     (t.b * t.a + d.b * d.a * (1 - t.a)) / a, a};
+            }
+        }
+    }
     bool Save(const std::string& path) const {
         Bitmap b;
         b.width = w_;
@@ -137,6 +153,20 @@ bool Round(const std::string& out) {
         return Cover(d - 126) * (1 - Cover(d - 116));
     });
     return c.Save(out + "/ui/round.png");
+}
+
+// The stream's aim ring: a thin circle with four ticks pointing in, tinted by the game.
+bool Ring(const std::string& out) {
+    Canvas c(128, 128);
+    c.Fill(kWhite, [](float x, float y) {
+        const float d = std::abs(std::hypot(x - 64, y - 64) - 52) - 5;
+        const float ticks =
+            std::min(std::min(Segment(x, y, 64, 4, 64, 30), Segment(x, y, 64, 98, 64, 124)),
+                     std::min(Segment(x, y, 4, 64, 30, 64), Segment(x, y, 98, 64, 124, 64))) -
+            4;
+        return Cover(std::min(d, ticks));
+    });
+    return c.Save(out + "/ui/ring.png");
 }
 
 // White icons, 128 px square, drawn from strokes and discs.
@@ -344,18 +374,243 @@ bool Asphalt(const std::string& out) {
     return c.Save(out + "/textures/asphalt.png");
 }
 
-// Level cards: a picture of what the level is about under a darkened band for its name.
+// The ape's silhouette, feet at (cx, feet), `s` times the loading screen's size: distance < 0
+// inside.
+float Ape(float x, float y, float cx, float feet, float s) {
+    const float X = 700 + (x - cx) / s, Y = 500 + (y - feet) / s;
+    const float body = (std::hypot((X - 700) / 70, (Y - 380) / 95) - 1) * 60;
+    const float head = std::hypot(X - 700, Y - 265) - 42;
+    const float armL = Segment(X, Y, 650, 330, 610, 470) - 22;
+    const float armR = Segment(X, Y, 750, 330, 790, 470) - 22;
+    const float legs =
+        std::min(Segment(X, Y, 675, 440, 670, 500), Segment(X, Y, 725, 440, 730, 500)) - 20;
+    return std::min({body, head, armL, armR, legs}) * s;
+}
+float Box(float x, float y, float x0, float y0, float x1, float y1) {
+    return RoundRect(x, y, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, 0);
+}
+// A small person: head and body.
+float Person(float x, float y, float cx, float feet, float h) {
+    return std::min(std::hypot(x - cx, y - (feet - h * 0.85f)) - h * 0.14f,
+                    Segment(x, y, cx, feet - h * 0.62f, cx, feet - h * 0.12f) - h * 0.12f);
+}
+const Rgba kShadow{0.05f, 0.04f, 0.05f, 1};
+
+// What each level is about, painted over its card's skyline (384 × 480, street at 400).
+void Motif(Canvas& c, int level) {
+    switch (level) {
+        case 0:  // the city: the ape among the towers, a tower coming down in dust
+            c.Fill({0.58f, 0.58f, 0.62f, 1}, [](float x, float y) {
+                const float u = (x - 100) * 0.94f + (y - 400) * 0.34f,
+                            v = -(x - 100) * 0.34f + (y - 400) * 0.94f;
+                return Cover(Box(u, v, -40, -230, 40, 0));
+            });
+            for (int i = 0; i < 6; ++i)
+                c.Fill({0.75f, 0.68f, 0.58f, 0.7f}, [i](float x, float y) {
+                    return Cover(std::hypot(x - (40 + i * 28.0f), y - (385 - (i % 2) * 18.0f)) -
+                                 26);
+                });
+            c.Fill(kShadow, [](float x, float y) { return Cover(Ape(x, y, 260, 400, 0.8f)); });
+            break;
+        case 1:  // tanks on the street
+            for (int i = 0; i < 3; ++i) {
+                const float cx = 70 + i * 120.0f, base = 392 - (i % 2) * 26.0f;
+                c.Fill({0.22f, 0.26f, 0.16f, 1}, [=](float x, float y) {
+                    const float hull = RoundRect(x, y, cx, base - 14, 50, 14, 8);
+                    const float turret = RoundRect(x, y, cx - 6, base - 38, 24, 12, 8);
+                    const float gun = Segment(x, y, cx + 10, base - 40, cx + 62, base - 52) - 4;
+                    return Cover(std::min({hull, turret, gun}));
+                });
+            }
+            break;
+        case 2:  // jets diving over the ape
+            for (int i = 0; i < 3; ++i) {
+                const float cx = 80 + i * 115.0f, cy = 90 + (i % 2) * 70.0f;
+                c.Fill({0.85f, 0.88f, 0.92f, 1}, [=](float x, float y) {
+                    const float body = Segment(x, y, cx - 40, cy - 10, cx + 40, cy + 10) - 6;
+                    const float wing = Segment(x, y, cx - 5, cy - 30, cx + 8, cy + 32) - 7;
+                    const float tail = Segment(x, y, cx - 36, cy - 24, cx - 32, cy + 2) - 4;
+                    return Cover(std::min({body, wing, tail}));
+                });
+            }
+            c.Fill(kShadow, [](float x, float y) { return Cover(Ape(x, y, 200, 400, 0.6f)); });
+            break;
+        case 3:  // warships on the harbour water
+            for (int y = 330; y < c.h(); ++y)
+                for (int x = 0; x < c.w(); ++x)
+                    c.at(x, y) = Mix({0.12f, 0.3f, 0.45f, 1}, {0.05f, 0.12f, 0.22f, 1},
+                                     (y - 330) / 200.0f + 0.05f * std::sin(x * 0.06f + y * 0.3f));
+            for (int i = 0; i < 2; ++i) {
+                const float cx = 110 + i * 170.0f, deck = 320 + i * 25.0f;
+                c.Fill({0.3f, 0.31f, 0.36f, 1}, [=](float x, float y) {
+                    const bool hull =
+                        y > deck && y < deck + 30 && std::abs(x - cx) < 90 - (y - deck) * 1.2f;
+                    const bool bridge = y > deck - 34 && y <= deck && std::abs(x - cx + 10) < 26;
+                    const bool mast = y > deck - 60 && y <= deck && std::abs(x - cx + 10) < 3;
+                    return hull || bridge || mast ? 1.0f : 0.0f;
+                });
+            }
+            break;
+        case 4:  // the lizard monster
+            c.Fill({0.12f, 0.28f, 0.14f, 1}, [](float x, float y) {
+                const float body = (std::hypot((x - 200) / 95, (y - 330) / 42) - 1) * 40;
+                const float head = RoundRect(x, y, 318, 300, 42, 22, 16);
+                const float tail = Segment(x, y, 110, 335, 20, 300) - 16 + 0.1f * (110 - x) * 0.1f;
+                const float legs = std::min({Segment(x, y, 150, 350, 140, 400) - 12,
+                                             Segment(x, y, 250, 350, 262, 400) - 12});
+                const float spikes = 0.5f + 14 * std::abs(std::sin(x * 0.12f)) + (y - 285);
+                return std::max(Cover(std::min({body, head, tail, legs})),
+                                (x > 130 && x < 280 && y > 270 && y < 300) ? Cover(-spikes) : 0);
+            });
+            c.Fill({1, 0.85f, 0.2f, 1},
+                   [](float x, float y) { return Cover(std::hypot(x - 335, y - 292) - 5); });
+            break;
+        case 5:  // the story: a lighthouse on the quay and a word bubble
+            c.Fill({0.9f, 0.9f, 0.85f, 1}, [](float x, float y) {
+                const float half = 18 + (y - 160) * 0.08f;
+                return y > 160 && y < 400 && std::abs(x - 300) < half ? 1.0f : 0.0f;
+            });
+            c.Fill({0.75f, 0.2f, 0.2f, 1}, [](float, float y) {
+                return (y > 230 && y < 260) || (y > 310 && y < 340) ? 1.0f : 0.0f;
+            });
+            c.Fill({1, 0.92f, 0.5f, 0.3f}, [](float x, float y) {
+                return y < 165 && y > 120 && x < 300 && std::abs(y - 145) < (300 - x) * 0.25f + 6
+                           ? 1.0f
+                           : 0.0f;
+            });
+            c.Fill(kWhite, [](float x, float y) {
+                return Cover(std::min(RoundRect(x, y, 110, 190, 80, 44, 30),
+                                      Segment(x, y, 90, 225, 70, 260) - 8));
+            });
+            for (int i = 0; i < 3; ++i)
+                c.Fill({0.2f, 0.2f, 0.25f, 1}, [i](float x, float y) {
+                    return Cover(std::hypot(x - (80 + i * 30.0f), y - 190) - 8);
+                });
+            break;
+        case 6:  // the rescue: people waiting at a marker, the ape coming for them
+            c.Fill({0.3f, 0.9f, 0.5f, 0.8f}, [](float x, float y) {
+                return Cover(std::abs(std::hypot((x - 280) / 3.0f, y - 395) - 10) - 2);
+            });
+            for (int i = 0; i < 4; ++i)
+                c.Fill({0.95f, 0.75f, 0.4f, 1}, [i](float x, float y) {
+                    return Cover(Person(x, y, 230 + i * 34.0f, 396, 64));
+                });
+            c.Fill(kShadow, [](float x, float y) { return Cover(Ape(x, y, 110, 400, 0.7f)); });
+            break;
+        case 7:  // containers stacked at the docks
+            for (int i = 0; i < 6; ++i) {
+                const Rgba tones[] = {{0.75f, 0.25f, 0.2f, 1},
+                                      {0.2f, 0.45f, 0.7f, 1},
+                                      {0.85f, 0.6f, 0.15f, 1},
+                                      {0.25f, 0.55f, 0.3f, 1}};
+                const float x0 = 40 + (i % 3) * 105.0f, y1 = 400 - (i / 3) * 56.0f;
+                c.Fill(tones[i % 4], [=](float x, float y) {
+                    const float d = Box(x, y, x0, y1 - 52, x0 + 98, y1);
+                    const float ribs = std::abs(std::fmod(x - x0, 12.0f) - 6) < 1.2f ? 0.6f : 1;
+                    return Cover(d) * ribs;
+                });
+            }
+            break;
+        case 8:  // people carried in the ape's hands
+            c.Fill(kShadow, [](float x, float y) { return Cover(Ape(x, y, 192, 400, 0.85f)); });
+            for (int i = 0; i < 3; ++i)
+                c.Fill({0.95f, 0.75f, 0.4f, 1}, [i](float x, float y) {
+                    return Cover(Person(x, y, 100 + i * 92.0f, 262 + (i == 1) * -50.0f, 60));
+                });
+            break;
+        case 9:  // the stone: a boulder held over the ape's head
+            c.Fill(kShadow, [](float x, float y) { return Cover(Ape(x, y, 192, 400, 0.7f)); });
+            c.Fill({0.5f, 0.48f, 0.45f, 1}, [](float x, float y) {
+                return Cover(std::hypot((x - 192) / 1.2f, y - 140) - 70);
+            });
+            c.Fill({0.3f, 0.29f, 0.27f, 1}, [](float x, float y) {
+                return Cover(std::min(Segment(x, y, 150, 110, 190, 150) - 2,
+                                      Segment(x, y, 190, 150, 230, 130) - 2));
+            });
+            break;
+        case 10:  // cars on the lifter
+            c.Fill({0.35f, 0.35f, 0.38f, 1}, [](float x, float y) {
+                return Cover(std::min(Box(x, y, 60, 300, 330, 316), Box(x, y, 180, 316, 210, 400)));
+            });
+            for (int i = 0; i < 3; ++i) {
+                const Rgba tones[] = {
+                    {0.8f, 0.2f, 0.2f, 1}, {0.9f, 0.8f, 0.2f, 1}, {0.2f, 0.5f, 0.85f, 1}};
+                const float cx = 100 + i * 95.0f, floor = i == 2 ? 400.0f : 300.0f;
+                c.Fill(tones[i], [=](float x, float y) {
+                    return Cover(std::min(RoundRect(x, y, cx, floor - 20, 38, 12, 6),
+                                          RoundRect(x, y, cx - 4, floor - 36, 22, 10, 8)));
+                });
+                c.Fill({0.1f, 0.1f, 0.1f, 1}, [=](float x, float y) {
+                    return Cover(std::min(std::hypot(x - cx + 22, y - floor + 6) - 7,
+                                          std::hypot(x - cx - 22, y - floor + 6) - 7));
+                });
+            }
+            break;
+        case 11:  // the struggle: a beam coming down, the street cracking, the power bar
+            c.Fill({0.45f, 0.3f, 0.2f, 1},
+                   [](float x, float y) { return Cover(Segment(x, y, 20, 200, 370, 250) - 14); });
+            c.Fill(kShadow, [](float x, float y) { return Cover(Ape(x, y, 192, 400, 0.75f)); });
+            for (int i = 0; i < 4; ++i)
+                c.Fill({0.05f, 0.05f, 0.05f, 1}, [i](float x, float y) {
+                    const float x0 = 40 + i * 90.0f;
+                    return Cover(std::min(Segment(x, y, x0, 402, x0 + 20, 420) - 1.5f,
+                                          Segment(x, y, x0 + 20, 420, x0 + 8, 440) - 1.5f));
+                });
+            c.Fill({0, 0, 0, 0.6f},
+                   [](float x, float y) { return Cover(Box(x, y, 40, 60, 344, 84)); });
+            c.Fill({0.95f, 0.55f, 0.15f, 1},
+                   [](float x, float y) { return Cover(Box(x, y, 44, 64, 240, 80)); });
+            break;
+        case 12:  // the stream: an arc toward a target
+            c.Fill(kWhite, [](float x, float y) {
+                return Cover(std::abs(std::hypot(x - 290, y - 170) - 44) - 8);
+            });
+            c.Fill({0.85f, 0.2f, 0.2f, 1}, [](float x, float y) {
+                return Cover(std::min(std::abs(std::hypot(x - 290, y - 170) - 26) - 7,
+                                      std::hypot(x - 290, y - 170) - 9));
+            });
+            for (int i = 0; i < 14; ++i) {
+                const float t = i / 13.0f, px = 90 + t * 190, py = 300 - std::sin(t * 2.6f) * 150;
+                c.Fill({0.95f, 0.9f, 0.35f, 0.9f},
+                       [=](float x, float y) { return Cover(std::hypot(x - px, y - py) - 6); });
+            }
+            c.Fill(kShadow, [](float x, float y) { return Cover(Ape(x, y, 80, 400, 0.55f)); });
+            break;
+        case 13:  // the axe
+            c.Fill({0.45f, 0.3f, 0.18f, 1},
+                   [](float x, float y) { return Cover(Segment(x, y, 110, 380, 260, 110) - 10); });
+            c.Fill({0.8f, 0.82f, 0.86f, 1}, [](float x, float y) {
+                // A bearded blade: a wide disc cut back toward the handle by a smaller one.
+                const float outer = std::hypot(x - 268, y - 132) - 64;
+                const float bite = 46 - std::hypot(x - 200, y - 96);
+                return Cover(std::max({outer, bite, 232 - x}));
+            });
+            break;
+        default:
+            break;
+    }
+}
+
+// Level cards: a picture of what the level is about over a darkened band for its name.
+constexpr int kLift = 50;
 bool LevelCards(const std::string& out) {
-    const Rgba tints[] = {{0.85f, 0.45f, 0.3f, 1}, {0.45f, 0.5f, 0.3f, 1},  {0.4f, 0.6f, 0.85f, 1},
-                          {0.2f, 0.4f, 0.6f, 1},   {0.35f, 0.6f, 0.35f, 1}, {0.6f, 0.4f, 0.6f, 1},
-                          {0.7f, 0.6f, 0.3f, 1},   {0.5f, 0.3f, 0.3f, 1},   {0.3f, 0.5f, 0.5f, 1},
-                          {0.6f, 0.5f, 0.7f, 1}};
+    const Rgba tints[] = {{0.85f, 0.45f, 0.3f, 1},  {0.45f, 0.5f, 0.3f, 1},  {0.4f, 0.6f, 0.85f, 1},
+                          {0.2f, 0.4f, 0.6f, 1},    {0.35f, 0.6f, 0.35f, 1}, {0.6f, 0.4f, 0.6f, 1},
+                          {0.7f, 0.6f, 0.3f, 1},    {0.5f, 0.3f, 0.3f, 1},   {0.3f, 0.5f, 0.5f, 1},
+                          {0.6f, 0.5f, 0.7f, 1},    {0.75f, 0.55f, 0.4f, 1}, {0.55f, 0.3f, 0.2f, 1},
+                          {0.35f, 0.55f, 0.75f, 1}, {0.45f, 0.35f, 0.55f, 1}};
     bool ok = true;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 14; ++i) {
         Canvas c(384, 480);
-        Skyline(c, {0.1f, 0.12f, 0.25f, 1}, tints[i], 100 + static_cast<uint64_t>(i), 400);
-        c.Fill({0.15f, 0.16f, 0.18f, 1}, [](float, float y) { return y >= 400 ? 1.0f : 0.0f; });
-        c.Fill({0, 0, 0, 0.55f}, [](float, float y) { return y >= 360 ? 1.0f : 0.0f; });
+        Skyline(c, {0.1f, 0.12f, 0.25f, 1}, tints[i], 100 + static_cast<uint64_t>(i), 400 - kLift);
+        c.Fill({0.15f, 0.16f, 0.18f, 1},
+               [](float, float y) { return y >= 400 - kLift ? 1.0f : 0.0f; });
+        // The motif is painted on its own layer with the street at 400, then laid on the card
+        // lifted clear of the band that carries the level's name.
+        Canvas layer(c.w(), c.h() + kLift);
+        Motif(layer, i);
+        c.Over(layer, -kLift);
+        c.Fill({0, 0, 0, 0.6f}, [](float, float y) { return y >= 372 ? 1.0f : 0.0f; });
         ok &= c.Save(out + "/ui/level_" + std::to_string(i) + ".png");
     }
     return ok;
@@ -411,8 +666,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const bool ok = Button(out) && Panel(out) && Round(out) && Icons(out) && LoadingScreens(out) &&
-                    Windows(out) && Asphalt(out) && LevelCards(out);
+    const bool ok = Button(out) && Panel(out) && Round(out) && Ring(out) && Icons(out) &&
+                    LoadingScreens(out) && Windows(out) && Asphalt(out) && LevelCards(out);
     const bool props = Billboard(out);
     return ok && props ? 0 : 1;
 }

@@ -161,6 +161,22 @@ Sound Click() {
     return s;
 }
 
+// A locked card refusing a tap: two short low buzzes, the second a step lower.
+Sound Locked() {
+    Sound s = Mono(0.26);
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = Seconds(i);
+        const bool second = t >= 0.13;
+        const double local = second ? t - 0.13 : t;
+        const double f = second ? 233 : 277;
+        const double tone = std::sin(kTwoPi * f * t) + 0.35 * std::sin(kTwoPi * 2 * f * t);
+        const double env = std::min(1.0, local / 0.005) * std::exp(-local / 0.05) * (local < 0.11);
+        s.s[i] = std::tanh(1.8 * tone) * env;
+    }
+    Finish(s, 0.5, true);
+    return s;
+}
+
 // A falling sine: the body of every impact.
 double Thump(double t, double from, double to, double sweep, double& phase) {
     const double f = to + (from - to) * std::exp(-t / sweep);
@@ -682,6 +698,7 @@ int main(int argc, char** argv) {
     };
     const Job jobs[] = {
         {"click.wav", Click},
+        {"locked.wav", Locked},
         {"music.wav", GameplayMusic},
         {"menu_music.wav", MenuMusic},
         {"punch.wav", Punch},

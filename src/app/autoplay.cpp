@@ -101,6 +101,7 @@ void AutoplayBot::Release(TouchControls& in) {
         in.ReleaseButton(held_);
         held_ = nullptr;
     }
+    in.ReleaseButton("Pee");  // the stream level holds it; letting go is a no-op elsewhere
 }
 
 bool AutoplayBot::SkipCutscene(float dt) {

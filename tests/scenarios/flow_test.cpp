@@ -50,7 +50,7 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
               std::string::npos);  // the splash waits 8 s
     StepSeconds(
         12.6f);  // menu, play, level selection, level 0; 20 s: paused from the city's button
-    EXPECT_EQ(GetPref(PrefKeys::kTotalLevels), 10);
+    EXPECT_EQ(GetPref(PrefKeys::kTotalLevels), 14);
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 0);
     SceneObject* pause = world.Find("HUD/PausePanel");
     ASSERT_NE(pause, nullptr);
@@ -96,7 +96,7 @@ TEST(FlowBinary, TheShippedScriptWalksTheFlowHeadless) {
     PreferenceStore stored(data / "prefs.sqlite3");
     EXPECT_EQ(stored.GetInt("UnlockLevel"), 1);
     EXPECT_EQ(stored.GetInt("Activity"), 1);
-    EXPECT_EQ(stored.GetInt("TotalLevels"), 10);
+    EXPECT_EQ(stored.GetInt("TotalLevels"), 14);
 }
 
 TEST(FlowBinary, PausingOnTheSplashQuitsAndElsewhereCommitsTheStore) {

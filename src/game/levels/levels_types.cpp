@@ -10,6 +10,7 @@
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
 #include "game/levels/level13_handler.h"
+#include "game/levels/people_handlers.h"
 #include "game/levels/shells.h"
 #include "game/levels/tank.h"
 #include "game/levels/warship.h"
@@ -47,6 +48,7 @@ void RegisterLevelTypes(Registry& r) {
         .Operation("NexActivityUnlock", &MissionRelay::NexActivityUnlock)
         .Operation("CurrentActivityFailed", &MissionRelay::CurrentActivityFailed);
     RegisterMilitaryTypes(r);
+    RegisterPeopleHandlerTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {

@@ -12,6 +12,8 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_system.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 
 Ref<PathManager> PathManager::instance_;
 
@@ -167,5 +169,15 @@ void WorldToScreen::Update() {
                       vec4(target->position(), 1);
     if (clip.w <= 1e-6f) return;
     const vec2 ndc(clip.x / clip.w, clip.y / clip.w);
-    transform().SetPosition({(ndc.x + 1) * 0.5f * w, (ndc.y + 1) * 0.5f * h, 0});
+    const vec2 pixels((ndc.x + 1) * 0.5f * w, (ndc.y + 1) * 0.5f * h);  // from the bottom left
+    // A HUD element is placed by its rect, not its transform: it is pinned from the bottom-left
+    // corner of its (full-screen) parent, in the canvas's reference units.
+    if (auto* rect = GetComponent<RectTransform>()) {
+        const Canvas* canvas = GetComponentInParent<Canvas>();
+        const float scale = canvas ? std::max(canvas->scaleFactor(), 1e-6f) : 1.0f;
+        rect->anchorMin = rect->anchorMax = vec2(0);
+        rect->anchoredPosition = pixels / scale;
+        return;
+    }
+    transform().SetPosition({pixels.x, pixels.y, 0});
 }

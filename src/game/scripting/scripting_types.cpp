@@ -4,6 +4,7 @@
 #include "game/character/humanoid_behavior.h"
 #include "game/scripting/action_trigger.h"
 #include "game/scripting/animation_event_triggers.h"
+#include "game/scripting/animation_sounds.h"
 #include "game/scripting/button_events.h"
 #include "game/scripting/dialogue.h"
 #include "game/scripting/event_triggers.h"
@@ -157,4 +158,5 @@ void RegisterScriptingTypes(Registry& r) {
         .Operation("AddUpdate", &TransformPositionLerp::AddUpdate)
         .Operation("RemoveUpdate", &TransformPositionLerp::RemoveUpdate)
         .Operation("TickUpdate", &TransformPositionLerp::TickUpdate);
+    RegisterCueTypes(r);
 }

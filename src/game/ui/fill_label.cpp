@@ -33,3 +33,8 @@ void FillLabel::Update() {
     shown_ = fill;
     text->text = LabelFor(fill);
 }
+
+void FillLabel::SetFormat(const std::string& format) {
+    Format = format;
+    shown_ = -1;  // rewrite the text on the next frame even if the fill stays
+}

@@ -20,6 +20,8 @@ class FillLabel : public Component {
     int Total = 100;  // [> 0]
 
     void Update() override;
+    // A level names its own opponent on the shared bar ("Lizard {percent}%").
+    void SetFormat(const std::string& format);
     // The label for a fill, as Update writes it.
     std::string LabelFor(float fill) const;
 

@@ -4,8 +4,10 @@
 #include "game/scripting/click_events.h"
 #include "game/ui/characters.h"
 #include "game/ui/front_end.h"
+#include "game/ui/locked_level_card.h"
 #include "game/ui/settings.h"
 #include "platform/audio/audio_codec.h"
+#include "platform/audio/audio_source.h"
 #include "platform/camera/impulse_source.h"
 #include "platform/physics/box_collider.h"
 #include "platform/reflect/registry.h"
@@ -52,6 +54,16 @@ void RegisterFrontEndTypes(Registry& r) {
         .Operation("ShowRewarded", &LevelSelection::ShowRewarded);
 
     r.Component<swipeMenu>("swipeMenu").Field("scrollbar", &swipeMenu::scrollbar);
+
+    r.Component<LockedLevelCard>("LockedLevelCard")
+        .Field("Message", &LockedLevelCard::Message)
+        .Field("Hint", &LockedLevelCard::Hint)
+        .Field("Sound", &LockedLevelCard::Sound)
+        .Field("Audio", &LockedLevelCard::Audio)
+        .Field("ShakeWidth", &LockedLevelCard::ShakeWidth)
+        .Field("ShakeTime", &LockedLevelCard::ShakeTime)
+        .Field("MessageTime", &LockedLevelCard::MessageTime)
+        .Operation("Refuse", &LockedLevelCard::Refuse);
 
     r.Component<ClickEvents>("ClickEvents")
         .Field("OnClick", &ClickEvents::OnClick)

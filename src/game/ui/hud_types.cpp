@@ -21,7 +21,8 @@ void RegisterHudTypes(Registry& r) {
     r.Component<FillLabel>("FillLabel")
         .Field("Bar", &FillLabel::Bar)
         .Field("Format", &FillLabel::Format)
-        .Field("Total", &FillLabel::Total, AboveZero, "a whole number above 0");
+        .Field("Total", &FillLabel::Total, AboveZero, "a whole number above 0")
+        .Operation("SetFormat", &FillLabel::SetFormat);
 
     r.Component<UIManager>("UIManager")
         .Field("InitFromGameManager", &UIManager::InitFromGameManager)

@@ -8,14 +8,19 @@
 #include "game/combat/combat_mechanics.h"
 #include "game/weapons/ai_chase_range.h"
 #include "game/weapons/ai_controller.h"
+#include "game/weapons/gun_mechanics.h"
 #include "game/weapons/throw_controller.h"
 #include "game/weapons/weapon_axe.h"
 #include "platform/animation/animator.h"
+#include "platform/audio/audio_codec.h"
+#include "platform/audio/audio_source.h"
 #include "platform/camera/impulse_source.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/transform.h"
 #include "platform/nav/nav.h"
 #include "platform/reflect/registry.h"
+#include "platform/render/particle_system.h"
+#include "platform/ui/widgets.h"
 
 void RegisterWeaponTypes(Registry& r) {
     r.Component<AIController>("AIController")
@@ -76,4 +81,65 @@ void RegisterWeaponTypes(Registry& r) {
             "at most 1000 metres either way");
     r.Component<LevelAxeHandler>("LevelAxeHandler");
     r.Component<AxeTarget>("AxeTarget").Field("Health", &AxeTarget::Health);
+
+    // Amounts are gauge units (the gauges show them out of 100); a step's cost or gain beyond a
+    // whole gauge, or a negative one, is a typing slip in the data.
+    const auto amount = [](float v) { return v >= 0 && v <= 1000; };
+    const auto perStep = [](float v) { return v >= 0 && v <= 100; };
+    const auto seconds = [](float v) { return v >= 0 && v <= 3600; };
+    r.Component<GunMechanics>("GunMechanics")
+        .Field("TotalAmount", &GunMechanics::TotalAmount, amount, "0 to 1000")
+        .Field("AttackAmount", &GunMechanics::AttackAmount, perStep, "0 to 100 per step")
+        .Field("Cooltime", &GunMechanics::Cooltime, seconds, "0 to 3600 seconds")
+        .Field("FireRate", &GunMechanics::FireRate, seconds, "0 to 3600 seconds")
+        .Field("Impact", &GunMechanics::Impact)
+        .Field("PeeParticle", &GunMechanics::PeeParticle)
+        .Field("AttackGuage", &GunMechanics::AttackGuage)
+        .Field("CrossHair", &GunMechanics::CrossHair)
+        .Field("movementDuration", &GunMechanics::movementDuration, seconds, "0 to 3600 seconds")
+        .Field("waitBeforeMoving", &GunMechanics::waitBeforeMoving, seconds, "0 to 3600 seconds")
+        .Field("hasArrived", &GunMechanics::hasArrived)
+        .Field("AimPoints", &GunMechanics::AimPoints)
+        .Field("onTarget", &GunMechanics::onTarget)
+        .Field("offTarget", &GunMechanics::offTarget)
+        .Field(
+            "currentPoint", &GunMechanics::currentPoint, [](int v) { return v >= 0; },
+            "an aim point index of 0 or more")
+        .Field(
+            "oldPoint", &GunMechanics::oldPoint, [](int v) { return v >= 0; },
+            "an aim point index of 0 or more")
+        .Field("TargetTag", &GunMechanics::TargetTag)
+        .Field("Target", &GunMechanics::Target)
+        .Field("layerMask", &GunMechanics::layerMask)
+        .Field("Damage", &GunMechanics::Damage, perStep, "0 to 100 per step")
+        .Field("EnemyDamageGuage", &GunMechanics::EnemyDamageGuage)
+        .Field("currentDamageStatus", &GunMechanics::currentDamageStatus, amount, "0 to 1000")
+        .Field("OnCompleteEvents", &GunMechanics::OnCompleteEvents)
+        .Field("OnFailedEvents", &GunMechanics::OnFailedEvents)
+        .Field("m_Input", &GunMechanics::m_Input)
+        .Field("Dodge", &GunMechanics::Dodge)
+        .Field("Hit", &GunMechanics::Hit)
+        .Field("canPlaySound", &GunMechanics::canPlaySound)
+        .Field("hitpoint", &GunMechanics::hitpoint)
+        .Field("_audioSource", &GunMechanics::_audioSource)
+        .Field("BabyAudioSource", &GunMechanics::BabyAudioSource)
+        .Field("HitSfx", &GunMechanics::HitSfx)
+        .Field("DodgeSfx", &GunMechanics::DodgeSfx)
+        .Field("BabySfx", &GunMechanics::BabySfx)
+        .Field("WaitForNextSound", &GunMechanics::WaitForNextSound, seconds, "0 to 3600 seconds")
+        .Operation("CalculatePoint", &GunMechanics::CalculatePoint)
+        .Operation("PeeHit", &GunMechanics::PeeHit)
+        .Operation("PeeDefault", &GunMechanics::PeeDefault)
+        .Operation("AimIn", &GunMechanics::AimIn)
+        .Operation("AimOut", &GunMechanics::AimOut)
+        .Operation("Progress", &GunMechanics::Progress)
+        .Operation("Fire", &GunMechanics::Fire)
+        .Operation("CheckStatus", &GunMechanics::CheckStatus);
+
+    r.Component<PeeGun>("PeeGun")
+        .Field("PeeParticle", &PeeGun::PeeParticle)
+        .Field("Aim", &PeeGun::Aim)
+        .Field("AimPoint", &PeeGun::AimPoint)
+        .Field("Key", &PeeGun::Key)
+        .Field("Button", &PeeGun::Button);
 }

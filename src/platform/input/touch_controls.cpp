@@ -185,6 +185,12 @@ bool TouchControls::KeyUp(std::string_view keyName) {
     return bound;
 }
 
+bool TouchControls::KeyHeld(std::string_view keyName) const {
+    for (const auto& k : keys_)
+        if (k.held && SameKey(k.key, keyName)) return true;
+    return false;
+}
+
 void TouchControls::MouseDrag(vec2 pixels) {
     AddAxisDelta("Mouse X", pixels.x * mouseAxisPerPixel);
     AddAxisDelta("Mouse Y", -pixels.y * mouseAxisPerPixel);

@@ -65,6 +65,8 @@ class TouchControls : public EngineSystem {
     // the key is bound; a key already down (auto-repeat) changes nothing.
     bool KeyDown(std::string_view keyName);
     bool KeyUp(std::string_view keyName);
+    // Whether a key of the mapping is down right now (a key it does not bind reads false).
+    bool KeyHeld(std::string_view keyName) const;
     // A drag of the mouse by `pixels` (screen pixels, y down): right and up turn positive.
     void MouseDrag(vec2 pixels);
     float mouseAxisPerPixel = 0.1f;

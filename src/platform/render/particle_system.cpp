@@ -67,6 +67,8 @@ void ParticleSystem::EmitOne(const EmitParams* p) {
     q.position = p && p->position ? *p->position : transform().position();
     q.velocity = p && p->velocity ? *p->velocity : ConeDirection() * startSpeed;
     q.rotation = p && p->rotation ? *p->rotation : startRotation;
+    q.orientation = p && p->rotation3D ? math::Euler(*p->rotation3D)
+                                       : math::AngleAxis(q.rotation, math::kForward);
     q.startSize = std::max(0.0f, p && p->startSize ? *p->startSize : startSize);
     q.size = q.startSize;
     q.color = p && p->startColor ? *p->startColor : startColor;

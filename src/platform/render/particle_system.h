@@ -15,8 +15,9 @@
 // One live particle, in world space: it stays where it was emitted when its object moves.
 struct Particle {
     vec3 position{0};
-    vec3 velocity{0};    // units per second
-    float rotation = 0;  // degrees about the view axis
+    vec3 velocity{0};                    // units per second
+    float rotation = 0;                  // degrees about the view axis
+    quat orientation = math::kIdentity;  // the quad's turn when the system aligns to the world
     float startSize = 1;
     float size = 1;  // startSize scaled by the size-over-life curve
     Color color;
@@ -29,10 +30,15 @@ struct EmitParams {
     std::optional<vec3> position;   // world position (else the object's position)
     std::optional<vec3> velocity;   // world velocity (else the start speed along the emission cone)
     std::optional<float> rotation;  // degrees
+    std::optional<vec3> rotation3D;  // Euler degrees: the quad's turn in the world
     std::optional<float> startSize;
     std::optional<Color> startColor;
     std::optional<float> startLifetime;
 };
+
+// How a particle's quad faces: the camera (sprites), or the turn it was emitted with (decals that
+// lie on the ground, like footprints; the quad lies in its own XY plane).
+enum class ParticleRenderAlignment { View = 0, World = 1 };
 
 // What becomes of the effect's object once a run has ended and its last particle has died.
 enum class ParticleSystemStopAction { None = 0, Disable = 1, Destroy = 2 };
@@ -63,6 +69,7 @@ class ParticleSystem : public Component {
     float sizeOverLifetime = 1;  // [>= 0]
     // What the particles are drawn with (tinted by each particle's colour); none draws them plain.
     MaterialRef material;
+    ParticleRenderAlignment renderAlignment = ParticleRenderAlignment::View;
     // Destroy suits effects spawned per event (hit sparks): each copy removes itself when done.
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
 

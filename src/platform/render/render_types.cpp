@@ -42,6 +42,8 @@ void RegisterRenderTypes(Registry& r) {
         "degrees from 0 to 180");
     ps.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime, nonNegative,
              "a factor of 0 or more");
+    r.Enum<ParticleRenderAlignment>("ParticleRenderAlignment", {{"View", 0}, {"World", 1}});
+    ps.Field("renderAlignment", &ParticleSystem::renderAlignment);
     ps.Field("stopAction", &ParticleSystem::stopAction)
         .Field("material", &ParticleSystem::material);
     ps.Operation("Play", &ParticleSystem::Play)

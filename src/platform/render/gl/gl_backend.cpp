@@ -456,12 +456,19 @@ class GlBackend : public RenderBackend {
             if (!ps->enabled() || ps->particles().empty()) continue;
             const Material* m = ps->material.get();
             const size_t first = spriteVerts_.size() / kSpriteStride;
+            const bool world = ps->renderAlignment == ParticleRenderAlignment::World;
             for (const Particle& p : ps->particles()) {
                 const float half = p.size * 0.5f;
                 if (half <= 0) continue;
-                const float a = p.rotation * math::kDeg2Rad;
-                const vec3 r = (eye.right * std::cos(a) + eye.up * std::sin(a)) * half;
-                const vec3 u = (eye.up * std::cos(a) - eye.right * std::sin(a)) * half;
+                vec3 r, u;
+                if (world) {
+                    r = p.orientation * math::kRight * half;
+                    u = p.orientation * math::kUp * half;
+                } else {
+                    const float a = p.rotation * math::kDeg2Rad;
+                    r = (eye.right * std::cos(a) + eye.up * std::sin(a)) * half;
+                    u = (eye.up * std::cos(a) - eye.right * std::sin(a)) * half;
+                }
                 const vec4 c = ToVec(p.color);
                 const vec3 q0 = p.position - r - u, q1 = p.position - r + u,
                            q2 = p.position + r + u, q3 = p.position + r - u;

@@ -1,0 +1,67 @@
+// The stream level played in process on the shipped content: the bot, pouring only while the
+// ring is on the rival, soaks it and wins; a thumb that never lets go runs dry and loses; a
+// player who never pours loses to the clock. Each way ends the mission once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/autoplay.h"
+#include "game/weapons/gun_mechanics.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/input/touch_controls.h"
+#include "platform/render/particle_system.h"
+#include "play_fixture.h"
+
+namespace {
+
+class StreamLevel : public PlayWorld {
+  protected:
+    void SetUp() override {
+        Time::SetTimeScale(1);
+        ASSERT_TRUE(StartLevel(12));
+        SceneObject* marker = world.Find("Level12/Game/Aim");
+        ASSERT_TRUE(marker) << "the game comes out when the level starts";
+        gun = marker->GetComponent<GunMechanics>();
+        ASSERT_TRUE(gun);
+    }
+    // Plays until a line is logged; false when `seconds` pass first.
+    bool PlayUntilLogged(const std::string& line, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            Step();
+            if (log.Contains(line)) return true;
+        }
+        return false;
+    }
+    GunMechanics* gun = nullptr;
+};
+
+TEST_F(StreamLevel, TheBotPoursOnTheRivalAndWins) {
+    world.AddSystem<AutoplayBot>(world);
+    ASSERT_TRUE(PlayUntilLogged("Level12 Activity Completed", 70)) << "the bot did not win";
+    EXPECT_GE(gun->currentDamageStatus, 100);
+    EXPECT_GT(gun->TotalAmount, 0) << "supply to spare";
+    StepSeconds(5);
+    EXPECT_FALSE(log.Contains("Level12 Activity Failed"));
+}
+
+TEST_F(StreamLevel, HoldingPourThroughoutRunsTheSupplyDryAndLoses) {
+    input().PressButton("Pee");
+    StepSeconds(1);
+    EXPECT_TRUE(gun->PeeParticle->isPlaying()) << "the stream flows while Pour is held";
+    ASSERT_TRUE(PlayUntilLogged("Level12 Activity Failed", 60));
+    EXPECT_LE(gun->TotalAmount, 0);
+    EXPECT_LT(gun->currentDamageStatus, 100);
+    EXPECT_FALSE(gun->PeeParticle->isPlaying()) << "the stream stops with the game";
+    StepSeconds(65);  // past the clock: the level fails once
+    EXPECT_EQ(log.Count("Level12 Activity Failed"), 1u);
+}
+
+TEST_F(StreamLevel, NeverPouringLosesToTheClock) {
+    ASSERT_TRUE(PlayUntilLogged("Level12 Activity Failed", 62));
+    EXPECT_EQ(log.Count("Level12 Activity Failed"), 1u);
+    EXPECT_FLOAT_EQ(gun->TotalAmount, 100);
+    EXPECT_FALSE(log.Contains("Level12 Activity Completed"));
+}
+
+}  // namespace
