@@ -52,7 +52,7 @@ struct City {
 
 // The city with `characters` sparring characters on a grid around the arena and `buildings`
 // buildings (the city's ten and more on a grid away from the walls), settled for a second.
-std::unique_ptr<City> MakeCity(int characters, int buildings) {
+std::unique_ptr<City> MakeCity(int characters, int buildings, bool asShipped = false) {
     auto c = std::make_unique<City>();
     Log::SetLevel(LogLevel::Warn);
     RegisterAllTypes();
@@ -68,6 +68,7 @@ std::unique_ptr<City> MakeCity(int characters, int buildings) {
     SetPref(PrefKeys::kActivity, 0);
     SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single);
     for (int i = 0; i < 240; ++i) w.Frame(kStep);  // the city is in, level 0 started
+    if (asShipped) return c;
     if (SceneObject* enemy = w.Find("Arena/SparringEnemy")) {
         // AI-free: the crowd stands for what the engine pays per character, steered by the walker.
         for (const char* ai : {"AIController", "AIChaseRange", "NavMeshAgent"})
@@ -169,6 +170,36 @@ BENCHMARK(BM_CityFrame)
     ->Args({20, 400})
     ->Args({20, 1000})
     ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+
+// Level 0 as the headless game plays it (the bot and the shipped city, nothing added or taken
+// off), counting the heap allocations of every frame after the first ten seconds: a steady game
+// allocates none.
+void BM_Level0Allocations(benchmark::State& state) {
+    auto city = MakeCity(0, 0, true);
+    World& w = *city->world;
+    for (int i = 0; i < 360; ++i) w.Frame(kStep);  // with the 240 above: ten seconds
+    const int frames = static_cast<int>(state.range(0));
+    long total = 0, worst = 0, framesWith = 0;
+    for (auto _ : state)
+        for (int f = 0; f < frames; ++f) {
+            const long before = gAllocations.load(std::memory_order_relaxed);
+            w.Frame(kStep);
+            const long made = gAllocations.load(std::memory_order_relaxed) - before;
+            total += made;
+            worst = std::max(worst, made);
+            framesWith += made > 0;
+        }
+    state.counters["frames"] = frames;
+    state.counters["allocs_total"] = static_cast<double>(total);
+    state.counters["frames_with_allocs"] = static_cast<double>(framesWith);
+    state.counters["allocs_worst_frame"] = static_cast<double>(worst);
+}
+// Four minutes of game time after the first ten seconds: the whole level, won by the bot.
+BENCHMARK(BM_Level0Allocations)
+    ->ArgName("frames")
+    ->Arg(14'400)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: the same crowd as plain data, with what a frame of theirs at least does (integrate a

@@ -2,10 +2,12 @@
 #include "app/game_app.h"
 
 #include "app/autoplay.h"
+#include "app/replay.h"
 #include "app/stop_signals.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -45,6 +47,7 @@
 #include "platform/scene/data_asset.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/validate.h"
+#include "platform/storage/atomic_file.h"
 #include "platform/storage/folder_lock.h"
 #include "platform/storage/preference_system.h"
 #include "platform/timeline/timeline.h"
@@ -230,12 +233,14 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     const Application& app = world.application();
     world.AddSystem<PreferenceSystem>(app.persistentDataPath + "/" + PreferenceStore::kFileName);
     SceneManager& scenes = world.AddSystem<SceneManager>(s.contentDir);
+    if (s.realTimeLoads) scenes.SetPacing(LoadPacing::RealTime);
     world.AddSystem<AudioSystem>(s.quietAudio, s.contentDir);
     // Scripted input and the bot play first in the input phase, so the layers they write into
     // (touch controls, then the UI pointer) see their actions in the same frame.
     if (s.script) world.AddSystem<InputScriptPlayer>(std::move(*s.script));
     if (s.autoplay) world.AddSystem<AutoplayBot>(world);
     world.AddSystem<GamepadInput>(!s.gamepads);  // pads write before the layer samples
+    if (s.beforeTouchControls) s.beforeTouchControls(world);
     world.AddSystem<TouchControls>();
     world.AddSystem<UiInput>();
     world.AddSystem<ScenePointer>();  // touches that no UI takes reach the 3D scene
@@ -249,23 +254,87 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     return scenes;
 }
 
-int RunGame(const RunOptions& o) {
+int RunGame(const RunOptions& given) {
+    const RunOptions& early = given;
     LogLevel level = LogLevel::Info;
-    Log::ParseLevel(o.logLevel, level);
+    Log::ParseLevel(early.logLevel, level);
     Log::SetLevel(level);
     RegisterAllTypes();
 
-    const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    const std::string contentDir =
+        early.contentDir.empty() ? DefaultContentDir() : early.contentDir;
     const std::string configPath =
-        o.configPath.empty() ? contentDir + "/config/build.json" : o.configPath;
+        early.configPath.empty() ? contentDir + "/config/build.json" : early.configPath;
     GameSystems systems;
     {
         std::vector<std::string> errors;
-        if (!LoadBuildConfig(configPath, o.adsPath, systems, errors)) {
+        if (!LoadBuildConfig(configPath, early.adsPath, systems, errors)) {
             for (auto& e : errors) Log::Error("{}", e);
             return 2;
         }
     }
+    // A replay starts from what the recording started from: its seed, scene and level, its
+    // preference store and game data in a folder of its own, and no input but its own.
+    RunOptions replayed;
+    std::optional<InputRecording> recording;
+    std::string replayDir;
+    if (!early.replayPath.empty()) {
+        std::string error;
+        recording = InputRecording::Load(early.replayPath, error);
+        if (!recording) {
+            Log::Error("{}", error);
+            return 2;
+        }
+        const std::string content = ContentHash(contentDir);
+        if (recording->build != BRAKKA_VERSION || recording->content != content) {
+            Log::Error("{}: recorded by build {} on content {}; this is build {} on content {}",
+                       early.replayPath, recording->build, recording->content, BRAKKA_VERSION,
+                       content);
+            if (!early.forceReplay) {
+                Log::Error(
+                    "{}: the recording is stale: re-record it (it was made by: brakka {}), "
+                    "or pass --force to play it anyway",
+                    early.replayPath, fmt::join(recording->args, " "));
+                return 8;
+            }
+        }
+        replayed = early;
+        replayed.seed = recording->seed;
+        replayed.scene = recording->scene;
+        replayed.level = recording->level;
+        replayed.scriptPath.clear();
+        replayed.autoplay = false;
+        replayed.frames = static_cast<int>(recording->frameTimes.size());
+        replayed.seconds.reset();
+        char dir[] = "/tmp/brakka-replay-XXXXXX";
+        if (!::mkdtemp(dir)) {
+            Log::Error("Cannot make a data folder for the replay");
+            return 2;
+        }
+        replayDir = dir;
+        replayed.dataDir = replayDir;
+        {
+            PreferenceStore prefs(replayDir + "/" + PreferenceStore::kFileName);
+            for (auto& [k, v] : recording->prefs)
+                v.isText ? prefs.SetString(k, v.text) : prefs.SetInt(k, v.number);
+            prefs.Commit();
+        }
+        std::string why;
+        if (recording->gameData &&
+            !WriteFileAtomically(replayDir + "/Quillmoor.Data", *recording->gameData, &why)) {
+            Log::Error("Cannot prepare the replay's game data: {}", why);
+            return 2;
+        }
+    }
+    struct RemoveDir {
+        std::string path;
+        ~RemoveDir() {
+            std::error_code e;
+            if (!path.empty()) fs::remove_all(path, e);
+        }
+    } removeReplayDir{replayDir};
+    const RunOptions& o = recording ? replayed : given;
+
     std::optional<InputScript> script;
     if (!o.scriptPath.empty()) {
         std::vector<std::string> errors;
@@ -297,8 +366,53 @@ int RunGame(const RunOptions& o) {
     systems.contentDir = contentDir;
     systems.quietAudio = o.headless;  // a desktop run tries the sound device
     systems.gamepads = !o.headless;
+    systems.realTimeLoads = !o.headless;
     if (script) systems.script = std::move(*script);
     systems.autoplay = o.autoplay;
+    InputRecorder* recorder = nullptr;
+    InputReplayer* replayer = nullptr;
+    InputRecording header;  // lives until AddGameSystems has handed it to the recorder
+    if (recording) {
+        // The window opens at the size the recording started with.
+        if (auto first = recording->input.find(1); first != recording->input.end())
+            for (const InputEvent& e : first->second)
+                if (e.kind == InputEvent::Kind::Resize) {
+                    app.screenWidth = static_cast<int>(e.point.x);
+                    app.screenHeight = static_cast<int>(e.point.y);
+                }
+        systems.beforeTouchControls = [&](World& w) {
+            replayer = &w.AddSystem<InputReplayer>(w, std::move(*recording));
+        };
+    } else if (!o.recordPath.empty()) {
+        // Said now, not after an hour of play: the file is written where the run ends.
+        std::error_code ec;
+        const fs::path folder = fs::path(o.recordPath).parent_path();
+        if (!fs::is_directory(folder.empty() ? fs::path(".") : folder, ec) ||
+            fs::is_directory(o.recordPath, ec)) {
+            Log::Error("--record {}: expected a file in an existing folder", o.recordPath);
+            return 2;
+        }
+        header.build = BRAKKA_VERSION;
+        header.content = ContentHash(contentDir);
+        header.seed = o.seed;
+        header.scene = o.scene;
+        header.level = o.level;
+        header.args = o.args;
+        // What the run starts from: the stores as they are before the first scene.
+        {
+            PreferenceStore prefs(app.persistentDataPath + "/" + PreferenceStore::kFileName);
+            prefs.ForEachValue([&](const std::string& k, bool isText, int n, const std::string& t) {
+                header.prefs[k] = InputRecording::Pref{isText, n, t};
+            });
+        }
+        std::string why;
+        if (auto bytes =
+                ReadFileLimited(app.persistentDataPath + "/Quillmoor.Data", 1u << 20, &why))
+            header.gameData = std::move(*bytes);
+        systems.beforeTouchControls = [&](World& w) {
+            recorder = &w.AddSystem<InputRecorder>(w, std::move(header), o.recordPath);
+        };
+    }
     SceneManager& scenes = AddGameSystems(world, std::move(systems));
 
     // Pictures: a desktop window, an offscreen surface for headless screenshots, or none at all.
@@ -322,6 +436,7 @@ int RunGame(const RunOptions& o) {
             std::unique_ptr<RenderBackend> backend = w ? CreateGlBackend(error) : nullptr;
             if (backend) {
                 window = w.get();
+                if (replayer) window->SetDeviceInput(false);  // the recording is the input
                 if (window->offscreen() || window->driver() == "offscreen")
                     Log::Warn("No display: the game plays in an offscreen window");
                 render = &world.AddSystem<RenderSystem>(std::move(backend), std::move(w));
@@ -377,8 +492,8 @@ int RunGame(const RunOptions& o) {
     const bool endAfterShot = shotPending && maxFrames < 0 && o.screenshotEvery <= 0;
     while (!app.quitRequested && !stop_signals::Received() &&
            (maxFrames < 0 || world.clock().frameCount < maxFrames)) {
-        float dt = fixedDt;
-        if (paced) {
+        float dt = replayer ? replayer->FrameTime() : fixedDt;
+        if (paced && !replayer) {
             const auto now = steady::now();
             // The real step, limited so a stall (a dragged window) does not leap the game ahead.
             dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
@@ -424,6 +539,21 @@ int RunGame(const RunOptions& o) {
         code = 5;
     }
     PrintSummary(world);
+    // The systems go with the world: what the replay found is read first.
+    const bool diverged = replayer && replayer->diverged();
+    if (replayer && !diverged)
+        Log::Info("Replay: {} state check(s) equal over {} frames", replayer->checksPassed(),
+                  replayer->frames());
+    if (recorder) {
+        std::string error;
+        if (recorder->Write(error)) {
+            Log::Info("Recording written to {} ({} frames)", o.recordPath,
+                      world.clock().frameCount);
+        } else {
+            Log::Error("{}: the recording was not written: {}", o.recordPath, error);
+            code = 5;
+        }
+    }
     world.Shutdown();
-    return code;
+    return diverged ? 7 : code;
 }

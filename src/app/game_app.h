@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ads/ads.h"
 #include "platform/input/input_script.h"
@@ -25,12 +27,16 @@ struct RunOptions {
     std::string logLevel = "info";
     bool autoplay = false;  // the bot plays the current level (--autoplay)
     // Screenshots (rendered offscreen when headless): one at a time of the run, and/or a series.
-    std::string screenshot;      // --screenshot FILE.png
-    double screenshotAt = 0;     // --at SECONDS of the run
-    double screenshotEvery = 0;  // --screenshot-every SECONDS; 0: no series
-    std::string screenshotDir;   // --screenshot-dir DIR of the series (default "screenshots")
-    std::string fontPath;        // --font FILE.ttf for the UI; empty: DejaVu Sans on the system
-    bool debugOverlay = false;   // --debug-overlay: start with the debug overlay shown (F1)
+    std::string screenshot;         // --screenshot FILE.png
+    double screenshotAt = 0;        // --at SECONDS of the run
+    double screenshotEvery = 0;     // --screenshot-every SECONDS; 0: no series
+    std::string screenshotDir;      // --screenshot-dir DIR of the series (default "screenshots")
+    std::string fontPath;           // --font FILE.ttf for the UI; empty: DejaVu Sans on the system
+    bool debugOverlay = false;      // --debug-overlay: start with the debug overlay shown (F1)
+    std::string recordPath;         // --record FILE: write the run's input and state hashes
+    std::string replayPath;         // --replay FILE: play a recording back and compare its hashes
+    bool forceReplay = false;       // --force: replay a recording of another build or content
+    std::vector<std::string> args;  // the command line, kept in recordings
     // --dev: the developer shortcuts (complete, fail, unlock all) in the debug overlay. Never on
     // in a player's run.
     bool dev = false;
@@ -49,9 +55,15 @@ struct GameSystems {
     std::optional<InputScript> script;  // scripted input (--script)
     bool autoplay = false;
     bool gamepads = false;  // open game controllers; headless runs never do
+    // Scene loads paced in real time (a window: the frame never waits for a load) instead of
+    // frame for frame (headless runs and tests: the same frames on any machine).
+    bool realTimeLoads = false;
     bool withAds = true;    // the simulated ad networks and the pop-ups (AdSystem)
     ads::Simulation ads = ads::Simulation::Default();  // how the ad networks serve
     HttpSettings http;                                 // the analytics requests' limits
+    // Adds a system right before the touch controls sample (the recorder or the replayer): every
+    // input source has written by then.
+    std::function<void(World&)> beforeTouchControls;
 };
 SceneManager& AddGameSystems(World& world, GameSystems systems);
 // Points every asset cache (clips, controllers, data assets, materials) at the content folder.

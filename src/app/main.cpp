@@ -81,6 +81,13 @@ int main(int argc, char** argv) {
                  "Developer shortcuts in the debug overlay: complete or fail the mission, unlock "
                  "every level");
 
+    app.add_option("--record", o.recordPath,
+                   "Write the run's input and a state hash every second to FILE");
+    app.add_option("--replay", o.replayPath,
+                   "Play a recording back (headless or in a window) and check its state hashes");
+    app.add_flag("--force", o.forceReplay,
+                 "With --replay: play a recording made by another build or content");
+
     std::string validateDir;
     auto* validate = app.add_subcommand("validate", "Check every shipped scene and asset");
     validate->add_option("DIR", validateDir, "Content folder (default: the shipped one)");
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
                                ? (o.contentDir.empty() ? DefaultContentDir() : o.contentDir)
                                : validateDir);
 
+    for (int i = 1; i < argc; ++i) o.args.emplace_back(argv[i]);
     if (*framesOpt) o.frames = frames;
     if (*secondsOpt) o.seconds = seconds;
     if (*levelOpt) o.level = level;

@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "game/weapons/ai_controller.h"
 #include "platform/core/color.h"
 #include "platform/render/material.h"
 #include "platform/render/post_process.h"
+#include "platform/render/renderer.h"
 #include "platform/timeline/timeline.h"
+#include "platform/ui/widgets.h"
 
-class AIController;
+// The bindings of the typed tracks are complete types: clang builds a track's virtual members
+// where its class is defined.
 class Image;
-class Renderer;
-class Text;
 class Transform;
 
 // ---------------------------------------------------------------------------------------------

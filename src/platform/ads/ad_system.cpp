@@ -191,8 +191,9 @@ bool Simulation::Parse(const nlohmann::json& j, const std::string& label, Simula
         const char* keys[3] = {"main", "second", "video"};
         for (auto& [key, value] : j["networks"].items()) {
             const std::string at = root + "/networks/" + key;
+            const std::string& id = key;  // clang 14 lets no lambda take a structured binding
             const auto* k = std::find_if(std::begin(keys), std::end(keys),
-                                         [&](const char* name) { return key == name; });
+                                         [&](const char* name) { return id == name; });
             if (k == std::end(keys)) {
                 r.Error(at, "unknown network (main, second, video)");
                 continue;

@@ -174,6 +174,57 @@ void World::Place(const std::vector<SceneObject*>& roots) {
             if (o->activeInHierarchy_ && !o->destroyed_) EnableComponent(*o->components_[i]);
 }
 
+std::unique_ptr<World::Placement> World::BeginPlace(const std::vector<SceneObject*>& roots) {
+    auto p = std::make_unique<Placement>();
+    p->roots_.assign(roots.begin(), roots.end());
+    return p;
+}
+
+bool World::ContinuePlace(Placement& p, std::chrono::steady_clock::time_point deadline) {
+    WalkGuard guard(*this);
+    // Between slices the game runs on: what it destroyed meanwhile reads null and is skipped.
+    const auto spent = [&] { return std::chrono::steady_clock::now() >= deadline; };
+    std::vector<SceneObject*> tree;
+    while (p.collected_ < p.roots_.size()) {
+        if (SceneObject* r = p.roots_[p.collected_++].get()) {
+            tree.clear();
+            CollectTree(*r, tree, false);
+            for (SceneObject* o : tree) o->placed_ = true;
+            const Transform* t = r->transform_.parent();
+            if (!t || t->gameObject().activeInHierarchy_) {
+                tree.clear();
+                CollectTree(*r, tree, true);
+                for (SceneObject* o : tree) {
+                    o->activeInHierarchy_ = true;
+                    p.active_.emplace_back(o);
+                }
+            }
+        }
+        if (spent()) return false;
+    }
+    while (p.awoken_ < p.active_.size()) {
+        if (SceneObject* o = p.active_[p.awoken_++].get())
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                if (o->activeInHierarchy_ && !o->destroyed_) Awaken(*o->components_[i]);
+        if (spent()) return false;
+    }
+    std::vector<Ref<Component>>* outer = startSink_;
+    startSink_ = &p.starts_;
+    while (p.enabled_ < p.active_.size()) {
+        if (SceneObject* o = p.active_[p.enabled_++].get())
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                if (o->activeInHierarchy_ && !o->destroyed_) EnableComponent(*o->components_[i]);
+        if (spent() && p.enabled_ < p.active_.size()) {
+            startSink_ = outer;
+            return false;
+        }
+    }
+    startSink_ = outer;
+    pendingStarts_.insert(pendingStarts_.end(), p.starts_.begin(), p.starts_.end());
+    p.starts_.clear();
+    return true;
+}
+
 void World::Awaken(Component& c) {
     if (c.awoken_ || c.destroyed_) return;
     c.awoken_ = true;
@@ -190,7 +241,7 @@ void World::EnableComponent(Component& c) {
     if (!c.started_) {
         if (!c.startQueued_) {
             c.startQueued_ = true;
-            pendingStarts_.push_back(Ref<Component>(&c));
+            (startSink_ ? *startSink_ : pendingStarts_).push_back(Ref<Component>(&c));
         }
     } else {
         Track(c);
@@ -211,7 +262,7 @@ void World::DisableComponent(Component& c) {
 namespace {
 // Kinds are process-wide (one per type a system asks for); each world keeps lists only for the
 // kinds its systems walk.
-constexpr size_t kMaxKinds = 64;
+[[maybe_unused]] constexpr size_t kMaxKinds = 64;
 std::vector<bool (*)(const Component*)>& Kinds() {
     static std::vector<bool (*)(const Component*)> kinds;
     return kinds;

@@ -179,6 +179,23 @@ class World {
                               Transform* parent = nullptr);
     SceneObject& CreateUnplaced(std::string name, Scene* scene, Transform* parent = nullptr);
     void Place(const std::vector<SceneObject*>& roots);
+    // Place spread over frames (a scene load in real time): each ContinuePlace goes on until the
+    // deadline passes (at least one root or object a call) with Place's steps in Place's order:
+    // mark the trees placed and work out who is active, every Awake, then every OnEnable. True
+    // once done.
+    class Placement {
+      private:
+        friend class World;
+        std::vector<Ref<SceneObject>> roots_;
+        size_t collected_ = 0;  // roots whose trees are marked placed and active
+        std::vector<Ref<SceneObject>> active_;
+        size_t awoken_ = 0, enabled_ = 0;
+        // Starts of what the placement enabled, held until it is through: as in Place, every
+        // OnEnable of the scene comes before any Start.
+        std::vector<Ref<Component>> starts_;
+    };
+    std::unique_ptr<Placement> BeginPlace(const std::vector<SceneObject*>& roots);
+    bool ContinuePlace(Placement& p, std::chrono::steady_clock::time_point deadline);
     // A copy of `original` and its children, components and settings; references that point
     // inside the copied tree point at the copy.
     SceneObject* Instantiate(SceneObject& original, Transform* parent = nullptr);
@@ -323,6 +340,7 @@ class World {
     uint64_t nextObjectSerial_ = 1;
     uint64_t nextComponentSerial_ = 1;
     std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<Component>>* startSink_ = nullptr;  // where starts go while a placement runs
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<PendingDestroy> dueDestroys_;  // the frame's share of them, while it runs
     std::vector<InvokeEntry> invokes_;

@@ -2,6 +2,8 @@
 // per frame, so a tap that starts and ends between two frames still reads as pressed for a frame.
 #include "platform/input/touch_controls.h"
 
+#include "platform/input/input_recording.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -86,11 +88,15 @@ bool TouchControls::GetButtonUp(std::string_view name) const {
 }
 
 void TouchControls::SetAxis(std::string_view name, float value) {
+    if (InputTap::active)
+        InputTap::active->Note({InputEvent::Kind::Axis, std::string(name), value});
     // NaN from a broken source reads as the stick at rest rather than poisoning the smoothing.
     AxisNamed(name).source = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
 }
 
 void TouchControls::AddAxisDelta(std::string_view name, float delta) {
+    if (InputTap::active)
+        InputTap::active->Note({InputEvent::Kind::AxisDelta, std::string(name), delta});
     if (!std::isnan(delta)) AxisNamed(name).delta += delta;
 }
 
@@ -99,6 +105,7 @@ void TouchControls::SetAxisSensitivity(std::string_view name, float perSecond) {
 }
 
 void TouchControls::PressButton(std::string_view name) {
+    if (InputTap::active) InputTap::active->Note({InputEvent::Kind::Press, std::string(name)});
     Button& b = ButtonNamed(name);
     if (b.sourceHeld) return;
     b.sourceHeld = true;
@@ -106,6 +113,7 @@ void TouchControls::PressButton(std::string_view name) {
 }
 
 void TouchControls::ReleaseButton(std::string_view name) {
+    if (InputTap::active) InputTap::active->Note({InputEvent::Kind::Release, std::string(name)});
     Button& b = ButtonNamed(name);
     if (!b.sourceHeld) return;
     b.sourceHeld = false;

@@ -592,15 +592,16 @@ void PhysicsWorld::DiffPairs() {
                 inside = m->getContactPoint(k).getDistance() <= 0;
             if (!inside) continue;
         }
-        if (cb < ca) std::swap(ca, cb);
+        // Ordered by handle, not address, so contact callbacks come in the same order every run.
+        if (cb->handle().slot < ca->handle().slot) std::swap(ca, cb);
         now.push_back(Pair{Ref<Collider>(ca), Ref<Collider>(cb), trigger});
     }
-    // The kind is part of a pair: a collider made a trigger mid-contact ends the collision and
-    // enters as a trigger.
-    auto less = [](const Pair& x, const Pair& y) {
-        return std::make_tuple(x.a.get(), x.b.get(), x.trigger) <
-               std::make_tuple(y.a.get(), y.b.get(), y.trigger);
+    // Ordered by handle, not address (the same order every run); the kind is part of a pair: a
+    // collider made a trigger mid-contact ends the collision and enters as a trigger.
+    auto key = [](const Pair& p) {
+        return std::make_tuple(p.a.handle().slot, p.b.handle().slot, p.trigger);
     };
+    auto less = [&](const Pair& x, const Pair& y) { return key(x) < key(y); };
     std::sort(now.begin(), now.end(), less);
     now.erase(std::unique(now.begin(), now.end(),
                           [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),

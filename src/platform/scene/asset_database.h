@@ -48,6 +48,10 @@ class AssetDatabase {
     std::shared_ptr<const nlohmann::json> CachedJson(std::string_view path,
                                                      std::vector<std::string>& errors);
     void ClearCache() { cache_.clear(); }
+    // Puts a file parsed elsewhere (a load's worker) into the cache, unless it is there already.
+    void Keep(const std::string& path, std::shared_ptr<const nlohmann::json> doc) {
+        cache_.try_emplace(path, std::move(doc));
+    }
 
     // content/build.json, read on first use. A broken or missing list reads as empty and its
     // problems are kept in buildListErrors().

@@ -48,9 +48,11 @@ struct IdScope {
                            // /objects/4")
 };
 
-class Builder final : public LoadContext {
+}  // namespace
+
+class SceneBuilder final : public LoadContext {
   public:
-    Builder(World& world, AssetDatabase& assets, Scene* scene, const SceneLoadOptions& options)
+    SceneBuilder(World& world, AssetDatabase& assets, Scene* scene, const SceneLoadOptions& options)
         : world_(world),
           assets_(assets),
           scene_(scene ? scene : world.activeScene()),
@@ -60,23 +62,112 @@ class Builder final : public LoadContext {
     }
 
     LoadResult LoadScene(const Json& doc, std::string_view path) {
-        return Run(path, [&] {
-            if (!doc.is_object())
-                return ErrorAt("",
-                               "a scene is {\"name\": ..., \"objects\": [...]}, got " + Quote(doc));
-            for (auto it = doc.begin(); it != doc.end(); ++it)
-                if (it.key() != "name" && it.key() != "objects")
-                    ErrorAt("/" + it.key(), "a scene has no key '" + it.key() + "'");
-            if (auto n = doc.find("name"); n != doc.end() && !n->is_string())
-                ErrorAt("/name", "a scene name is a string, got " + Quote(*n));
-            auto objects = doc.find("objects");
-            if (objects == doc.end() || !objects->is_array())
-                return ErrorAt("/objects", "a scene needs an \"objects\" list");
-            for (size_t i = 0; i < objects->size(); ++i)
-                if (SceneObject* o = BuildEntry((*objects)[i], "/objects/" + std::to_string(i),
-                                                nullptr, scopes_.front().get(), 0))
-                    roots_.push_back(o);
-        });
+        BeginScene(doc, path);
+        SliceBudget unlimited;
+        while (!Step(unlimited)) {
+        }
+        return Finish();
+    }
+
+    // A scene build that can stop between items and go on later: the top-level checks here,
+    // then Step until it says the build is over, then Finish.
+    void BeginScene(const Json& doc, std::string_view path) {
+        UseFile(PushFile(path));
+        phase_ = Phase::Objects;
+        if (!doc.is_object())
+            return ErrorAt("", "a scene is {\"name\": ..., \"objects\": [...]}, got " + Quote(doc));
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "name" && it.key() != "objects")
+                ErrorAt("/" + it.key(), "a scene has no key '" + it.key() + "'");
+        if (auto n = doc.find("name"); n != doc.end() && !n->is_string())
+            ErrorAt("/name", "a scene name is a string, got " + Quote(*n));
+        auto objects = doc.find("objects");
+        if (objects == doc.end() || !objects->is_array())
+            return ErrorAt("/objects", "a scene needs an \"objects\" list");
+        objects_ = &*objects;
+    }
+
+    // Works through objects, then fields, then references, one item at a time, until the budget
+    // is spent (always at least one item). True once the build is over.
+    bool Step(SliceBudget& budget) {
+        try {
+            do {
+                switch (phase_) {
+                    case Phase::Objects:
+                        if (!objects_ || next_ >= objects_->size()) {
+                            phase_ = Phase::Fields;
+                            next_ = 0;
+                            break;
+                        }
+                        {
+                            const size_t before = entries_;
+                            const size_t i = next_++;
+                            UseFile(0);
+                            if (SceneObject* o =
+                                    BuildEntry((*objects_)[i], "/objects/" + std::to_string(i),
+                                               nullptr, scopes_.front().get(), 0))
+                                roots_.push_back(o);
+                            budget.units += entries_ - before;
+                        }
+                        break;
+                    case Phase::Fields:
+                        if (next_ >= records_.size()) {
+                            phase_ = Phase::References;
+                            next_ = 0;
+                            break;
+                        }
+                        budget.units += ReadRecord(records_[next_++]);
+                        break;
+                    case Phase::References:
+                        if (next_ >= batch_.size()) {
+                            batch_.clear();
+                            next_ = 0;
+                            if (pending_.empty()) {
+                                phase_ = Phase::Done;
+                                break;
+                            }
+                            if (round_ == kMaxResolveRounds) {
+                                errors.push_back(
+                                    file +
+                                    ": references keep asking for more references; giving up");
+                                phase_ = Phase::Done;
+                                break;
+                            }
+                            ++round_;
+                            batch_.swap(pending_);
+                            break;
+                        }
+                        ResolveOne(batch_[next_++]);
+                        ++budget.units;
+                        break;
+                    case Phase::Done:
+                        break;
+                }
+            } while (phase_ != Phase::Done && !budget.Spent());
+        } catch (const std::exception& e) {
+            errors.push_back(file + ": the load stopped: " + e.what());
+            phase_ = Phase::Done;
+        }
+        return phase_ == Phase::Done;
+    }
+
+    // How far the build is, 0..1: objects count for most of it.
+    float progress() const {
+        switch (phase_) {
+            case Phase::Objects:
+                return objects_ && !objects_->empty()
+                           ? 0.7f * static_cast<float>(next_) / static_cast<float>(objects_->size())
+                           : 0.0f;
+            case Phase::Fields:
+                return 0.7f + (records_.empty() ? 0.0f
+                                                : 0.2f * static_cast<float>(next_) /
+                                                      static_cast<float>(records_.size()));
+            case Phase::References:
+                return 0.9f;
+            case Phase::Done:
+                return 1.0f;
+        }
+        return 0;
     }
 
     LoadResult LoadPrefab(const Json& doc, std::string_view path) {
@@ -127,6 +218,12 @@ class Builder final : public LoadContext {
             // Nothing of ours throws; a component's constructor or setter might.
             errors.push_back(file + ": the load stopped: " + e.what());
         }
+        return Finish();
+    }
+
+  public:
+    // The outcome: with any error, nothing built stays.
+    LoadResult Finish() {
         LoadResult r;
         r.scene = scene_;
         // A prefab used by many instances reports its own problems once.
@@ -145,6 +242,7 @@ class Builder final : public LoadContext {
         return r;
     }
 
+  private:
     uint32_t PushFile(std::string_view path) {
         files_.push_back(assets_.Label(path));
         return static_cast<uint32_t>(files_.size() - 1);
@@ -497,15 +595,19 @@ class Builder final : public LoadContext {
     // Pass 2: fields
 
     void ReadFields() {
-        for (auto& r : records_)
-            for (auto& f : r.fields) {
-                UseFile(f.file);
-                At at(*this, bases_[f.base]);
-                Scope key(*this, f.key);
-                scope_ = f.scope;
-                // Component fields take the Component subobject (see reflect_detail::FieldSelf).
-                f.field->read(static_cast<void*>(r.component), *f.value, *this);
-            }
+        for (auto& r : records_) ReadRecord(r);
+    }
+    // The fields of one component; how many.
+    size_t ReadRecord(ComponentRecord& r) {
+        for (auto& f : r.fields) {
+            UseFile(f.file);
+            At at(*this, bases_[f.base]);
+            Scope key(*this, f.key);
+            scope_ = f.scope;
+            // Component fields take the Component subobject (see reflect_detail::FieldSelf).
+            f.field->read(static_cast<void*>(r.component), *f.value, *this);
+        }
+        return r.fields.size();
     }
 
     // -----------------------------------------------------------------------------------------
@@ -569,21 +671,22 @@ class Builder final : public LoadContext {
             }
             std::vector<Pending> batch;
             batch.swap(pending_);
-            for (auto& p : batch) {
-                UseFile(p.file);
-                At at(*this, p.pointer);
-                scope_ = p.scope;
-                RefTarget target;
-                bool open = false;
-                if (std::string why = Find(p.text, p.scope, target, open); !why.empty()) {
-                    Error(why);
-                    continue;
-                }
-                if (open) continue;
-                if (std::string why = p.bind(target); !why.empty())
-                    Error("'" + p.text + "': " + why);
-            }
+            for (auto& p : batch) ResolveOne(p);
         }
+    }
+
+    void ResolveOne(Pending& p) {
+        UseFile(p.file);
+        At at(*this, p.pointer);
+        scope_ = p.scope;
+        RefTarget target;
+        bool open = false;
+        if (std::string why = Find(p.text, p.scope, target, open); !why.empty()) {
+            Error(why);
+            return;
+        }
+        if (open) return;
+        if (std::string why = p.bind(target); !why.empty()) Error("'" + p.text + "': " + why);
     }
 
     World& world_;
@@ -604,13 +707,43 @@ class Builder final : public LoadContext {
     std::vector<Pending> pending_;
     std::vector<SceneObject*> roots_;
     size_t entries_ = 0;  // object entries built, against kMaxObjects
+
+    // Where a build spread over frames stands.
+    enum class Phase { Objects, Fields, References, Done };
+    Phase phase_ = Phase::Objects;
+    const Json* objects_ = nullptr;
+    size_t next_ = 0;  // the next object entry, record or reference of the phase
+    int round_ = 0;    // reference batches begun
+    std::vector<Pending> batch_;
 };
 
-}  // namespace
+SceneBuild::SceneBuild(World& world, AssetDatabase& assets,
+                       std::shared_ptr<const nlohmann::json> doc, std::string_view path,
+                       Scene* scene, const SceneLoadOptions& options)
+    : doc_(std::move(doc)),
+      builder_(std::make_unique<SceneBuilder>(world, assets, scene, options)) {
+    builder_->BeginScene(*doc_, path);
+}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Step(SliceBudget& budget) {
+    if (done_) return true;
+    done_ = builder_->Step(budget);
+    return done_;
+}
+
+float SceneBuild::progress() const {
+    return builder_->progress();
+}
+
+LoadResult SceneBuild::Finish() {
+    return builder_->Finish();
+}
 
 LoadResult LoadSceneJson(World& world, AssetDatabase& assets, const nlohmann::json& doc,
                          std::string_view path, Scene* scene, const SceneLoadOptions& options) {
-    Builder b(world, assets, scene, options);
+    SceneBuilder b(world, assets, scene, options);
     return b.LoadScene(doc, path);
 }
 
@@ -640,6 +773,6 @@ LoadResult LoadPrefabFile(World& world, AssetDatabase& assets, std::string_view 
     LoadResult r;
     auto doc = assets.CachedJson(path, r.errors);
     if (!doc) return r;
-    Builder b(world, assets, scene, options);
+    SceneBuilder b(world, assets, scene, options);
     return b.LoadPrefab(*doc, path);
 }

@@ -17,6 +17,9 @@
 //   operation 'ActivityComplet'
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +45,58 @@ struct SceneLoadOptions {
     // References to ids found nowhere are left unbound instead of failing: a prefab checked on its
     // own may point at objects of the scenes that use it.
     bool allowOpenReferences = false;
+};
+
+// How much of a load one frame may do: until a moment passes, or a count of work items (objects
+// built, fields read, references resolved, components woken) is reached, whichever comes first.
+// At least one item always goes through, so a load always moves on.
+struct SliceBudget {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline = Clock::time_point::max();
+    size_t maxUnits = SIZE_MAX;
+    size_t units = 0;  // done so far in this slice
+
+    static SliceBudget Milliseconds(double ms) {
+        SliceBudget b;
+        b.deadline = Clock::now() + std::chrono::microseconds(static_cast<int64_t>(ms * 1000));
+        return b;
+    }
+    static SliceBudget Units(size_t n) {
+        SliceBudget b;
+        b.maxUnits = n;
+        return b;
+    }
+    bool Spent() const {
+        return units >= maxUnits ||
+               (deadline != Clock::time_point::max() && Clock::now() >= deadline);
+    }
+};
+
+class SceneBuilder;
+
+// A scene load spread over frames: each Step builds a share (objects, then their fields, then
+// their references) within the budget; Finish gives what LoadSceneJson would have, unplaced
+// unless the options say otherwise, with the same located messages. Until then the objects exist
+// unplaced (inactive, unwoken). `doc` is kept alive until the build goes: a large document takes
+// a while to free, and the build's owner may let it go on another thread (it touches no object).
+class SceneBuild {
+  public:
+    SceneBuild(World& world, AssetDatabase& assets, std::shared_ptr<const nlohmann::json> doc,
+               std::string_view path, Scene* scene, const SceneLoadOptions& options);
+    ~SceneBuild();
+    SceneBuild(const SceneBuild&) = delete;
+    SceneBuild& operator=(const SceneBuild&) = delete;
+
+    // True once everything is built (or the build failed).
+    bool Step(SliceBudget& budget);
+    // How far the build is, 0..1.
+    float progress() const;
+    LoadResult Finish();
+
+  private:
+    std::shared_ptr<const nlohmann::json> doc_;
+    std::unique_ptr<SceneBuilder> builder_;
+    bool done_ = false;
 };
 
 // Reads `path` ("scenes/city.json", content-relative) and loads it into `scene` (null: the

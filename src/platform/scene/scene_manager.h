@@ -3,14 +3,23 @@
 //   auto op = SceneManager::Current()->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
 //   co_await Until(op);   // in a TimedSequence of a DontDestroyOnLoad component
 //
-// An asynchronous load reads and parses the file at the end of one frame, builds its objects at
-// the end of the next (progress 0 -> 0.45 -> 0.9), and puts the scene in at the end of that frame
-// when allowSceneActivation is true: a single load first destroys every loaded scene but the
+// An asynchronous load reads and parses its file (and the prefabs it names) on a worker thread
+// from the moment it is asked for; the main thread picks the parsed document up at the end of a
+// frame (progress 0.45), builds the objects at the ends of frames in slices (progress climbing to
+// 0.9), and puts the scene in at the end of the frame its last slice ran, when
+// allowSceneActivation is true: a single load first destroys every loaded scene but the
 // DontDestroyOnLoad one and makes the new scene active; then every Awake, every OnEnable, and
 // Start on the next frame. Loads run one at a time in the order they were asked for.
+//
+// Two pacings. Frame-exact (the default; headless runs and tests): the file is read and parsed on
+// the main thread at the end of the frame the load was asked in, and a slice is a fixed amount of
+// work, so a run takes
+// the same frames on any machine. Real time (a window): a frame never waits for the worker, and a
+// slice is a few milliseconds of building, so the frame rate holds while a level comes in.
 #pragma once
 
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,14 +50,27 @@ class AsyncOperation : public Awaitable {
 
   private:
     friend class SceneManager;
-    enum class Stage { Queued, Parsed, Built };
+    // What the worker hands back: the scene's document (or the reasons there is none) and the
+    // prefabs it names, parsed too.
+    struct Parsed {
+        std::shared_ptr<const nlohmann::json> doc;
+        std::vector<std::string> errors;
+        std::vector<std::pair<std::string, std::shared_ptr<const nlohmann::json>>> prefabs;
+    };
+    enum class Stage { Queued, Parsed, Building, Built, Placing };
     Stage stage_ = Stage::Queued;
     bool done_ = false;
     std::string path_;
     int buildIndex_ = -1;
+    std::future<Parsed> reading_;
     std::shared_ptr<const nlohmann::json> doc_;
+    std::unique_ptr<SceneBuild> build_;
     LoadResult built_;
+    std::unique_ptr<World::Placement> placement_;
 };
+
+// How loads share frames with the game (see the top of this file).
+enum class LoadPacing { FrameExact, RealTime };
 
 class SceneManager : public EngineSystem {
   public:
@@ -82,18 +104,38 @@ class SceneManager : public EngineSystem {
     // Loads waiting or in progress.
     size_t pendingLoads() const { return queue_.size(); }
 
+    void SetPacing(LoadPacing pacing) { pacing_ = pacing; }
+    LoadPacing pacing() const { return pacing_; }
+    // Milliseconds of building per frame under real-time pacing.
+    double sliceMilliseconds = 4;
+    // Work items per frame under frame-exact pacing: the shipped scenes fit in one.
+    size_t sliceUnits = 20000;
+
     void EndOfFrame() override;
     void Shutdown() override;
 
   private:
     std::shared_ptr<AsyncOperation> Request(int index, std::string requested, LoadSceneMode mode);
     Scene* LoadNow(const std::shared_ptr<AsyncOperation>& op);
+    void StartReading(AsyncOperation& op);
+    // True once the parse is in hand (or failed); waits for it only when `wait`.
+    bool TakeParsed(AsyncOperation& op, bool wait);
     void Parse(AsyncOperation& op);
+    void BeginBuild(AsyncOperation& op);
+    void BuildSlice(AsyncOperation& op, SliceBudget budget);
     void Build(AsyncOperation& op);
-    void Activate(AsyncOperation& op);
+    // Puts a built scene in: at once when `whole`, else over frames from the next slice on.
+    void Activate(const std::shared_ptr<AsyncOperation>& op, bool whole);
+    // Wakes more of the scene going in over frames; true once it is in.
+    bool ContinuePlacing(SliceBudget::Clock::time_point deadline);
+    // Lets a finished build go on a worker (real time) or here.
+    void Release(std::unique_ptr<SceneBuild> build);
     void Fail(AsyncOperation& op, const std::vector<std::string>& errors);
 
     World& world_;
     AssetDatabase assets_;
     std::deque<std::shared_ptr<AsyncOperation>> queue_;
+    LoadPacing pacing_ = LoadPacing::FrameExact;
+    std::shared_ptr<AsyncOperation> placing_;  // a scene going in over frames
+    std::future<void> releasing_;              // the last build, being freed on a worker
 };

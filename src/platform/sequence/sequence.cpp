@@ -5,6 +5,45 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 
+namespace {
+// Frame sizes in steps of 64 bytes up to 4 KB; larger frames (rare) go to the heap each time. The
+// sanitizer build keeps every frame on the heap, where it checks them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+constexpr size_t kFrameGrain = 64;
+constexpr size_t kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+// Sequences live on the main thread; another thread's frames keep lists of their own.
+thread_local FreeFrame* gFreeFrames[kFrameClasses] = {};
+
+size_t FrameClass(size_t bytes) {
+    return (bytes + kFrameGrain - 1) / kFrameGrain;
+}
+}  // namespace
+
+void* TimedSequence::promise_type::operator new(std::size_t bytes) {
+    const size_t c = FrameClass(bytes);
+    if (!kPoolFrames || c >= kFrameClasses) return ::operator new(bytes);
+    if (FreeFrame* f = gFreeFrames[c]) {
+        gFreeFrames[c] = f->next;
+        return f;
+    }
+    return ::operator new(c* kFrameGrain);
+}
+
+void TimedSequence::promise_type::operator delete(void* frame, std::size_t bytes) noexcept {
+    const size_t c = FrameClass(bytes);
+    if (!kPoolFrames || c >= kFrameClasses) return ::operator delete(frame);
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = gFreeFrames[c];
+    gFreeFrames[c] = f;
+}
+
 void TimedSequence::promise_type::unhandled_exception() {
     // Game code never throws into the frame; if it does, the sequence ends here.
     Log::Error("A timed sequence of '{}' ended with an exception",

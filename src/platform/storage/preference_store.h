@@ -31,6 +31,12 @@ class PreferenceStore {
     std::string GetString(const std::string& key, const std::string& def = "");
     void SetString(const std::string& key, const std::string& value);
     bool HasKey(const std::string& key);
+    // Every key with its value, in no particular order:
+    // f(const std::string& key, bool isText, int number, const std::string& text).
+    template <class F>
+    void ForEachValue(F&& f) const {
+        for (const auto& [k, e] : values_) f(k, e.isText, e.number, e.text);
+    }
     void DeleteKey(const std::string& key);
     // Batched like every other write: sets made after it in the same batch survive it.
     void DeleteAll();

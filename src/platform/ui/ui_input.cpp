@@ -2,6 +2,8 @@
 // and clicks in the world's input phase.
 #include "platform/ui/ui_input.h"
 
+#include "platform/input/input_recording.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,6 +115,15 @@ void UiInput::Queue(Kind kind, vec2 screen) {
                   screen.y);
         return;
     }
+    if (InputTap::active && !InputTap::muted) {
+        using K = InputEvent::Kind;
+        InputTap::active->Note({kind == Kind::Down   ? K::PointerDown
+                                : kind == Kind::Move ? K::PointerMove
+                                                     : K::PointerUp,
+                                {},
+                                0,
+                                screen});
+    }
     queue_.push_back({kind, screen});
 }
 
@@ -149,6 +160,9 @@ SceneObject* UiInput::ReceiverAt(vec2 screen) const {
 
 void UiInput::SampleInput() {
     if (World* w = World::CurrentOrNull()) world_ = w;
+    // What the handlers write into the touch controls follows from the pointer events, which are
+    // recorded: a replay makes them again.
+    InputTap::Mute mute;
     // Events that handlers queue while these run wait for the next input phase.
     processing_.swap(queue_);
     for (const Event& e : processing_) {

@@ -165,6 +165,7 @@ void Window::PumpEvents(World& world) {
         if (listener_ && listener_->OnWindowEvent(&e)) continue;
         d = DesktopEvent{};
         if (!Translate(e, pixW, pixH, d)) continue;
+        if (!deviceInput_ && d.kind != DesktopEvent::Kind::Quit) continue;
         if (d.kind == DesktopEvent::Kind::MouseDown || d.kind == DesktopEvent::Kind::MouseMove ||
             d.kind == DesktopEvent::Kind::MouseUp) {
             d.position *= toPixels;

@@ -45,6 +45,9 @@ class Window : public RenderSurface {
 
     // Handles every pending event (call once per frame, before World::Frame).
     void PumpEvents(World& world);
+    // Off: only closing the window is taken; keys, mouse, touches and focus are dropped (a
+    // replay plays its own recorded input).
+    void SetDeviceInput(bool on) { deviceInput_ = on; }
     // Not owned; null for none.
     void SetEventListener(WindowEventListener* listener) { listener_ = listener; }
     // The SDL window and GL context, for tools that draw with them (the debug panel).
@@ -59,6 +62,7 @@ class Window : public RenderSurface {
     bool cursorShown_ = true;  // as last told to SDL
     DesktopInput desktop_;
     WindowEventListener* listener_ = nullptr;
+    bool deviceInput_ = true;
 };
 
 // An offscreen GL window and render system for `world` (tests, benchmarks, headless

@@ -1,0 +1,77 @@
+// Record and replay of a run: the recorder notes what the input phase was told and a state hash
+// every second; the replayer feeds the same input back at the same frames and compares.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/input/input_recording.h"
+
+// The content folder's hash (every file, by sorted path and bytes), as 16 hex digits: a recording
+// plays back only on the content it was made with.
+std::string ContentHash(const std::string& contentDir);
+
+// What a state hash covers: every active object's name, activity, position and rotation, its
+// animator's states and parameters; the preference store's values; the random generator.
+struct StateSnapshot {
+    uint64_t hash = 0;
+    std::unordered_map<uint32_t, uint32_t> objects;   // the object's key -> the object's own hash
+    std::unordered_map<uint32_t, std::string> paths;  // the key -> "Parent/Child", when asked
+};
+// Only objects active in the hierarchy are covered.
+StateSnapshot TakeSnapshot(World& world, bool withPaths = false);
+
+inline constexpr int kFramesPerCheck = 60;  // a check every second of a 60 Hz run
+
+// Added right before the touch controls: what every input source wrote during a frame (devices
+// before the frame, the script and the bot in the input phase) is the frame's input.
+class InputRecorder : public EngineSystem, public InputTap {
+  public:
+    InputRecorder(World& world, InputRecording header, std::string path);
+    ~InputRecorder() override;
+
+    void Note(const InputEvent& e) override;
+    void SampleInput() override;
+    void EndOfFrame() override;
+    void ApplicationPause(bool paused) override;
+    void Shutdown() override;  // writes the file
+    bool Write(std::string& error);
+
+  private:
+    World& world_;
+    InputRecording rec_;
+    std::string path_;
+    std::vector<InputEvent> pending_;
+    std::unordered_map<uint32_t, uint32_t> last_;
+    vec2 screen_{0};  // the size last noted
+    bool written_ = false;
+};
+
+class InputReplayer : public EngineSystem {
+  public:
+    InputReplayer(World& world, InputRecording rec);
+
+    void SampleInput() override;
+    void EndOfFrame() override;
+
+    // The real time of the next frame, as recorded.
+    float FrameTime() const;
+    int64_t frames() const { return static_cast<int64_t>(rec_.frameTimes.size()); }
+    bool diverged() const { return diverged_; }
+    size_t checksPassed() const { return passed_; }
+
+  private:
+    void ApplyScreenSize();
+
+    World& world_;
+    InputRecording rec_;
+    vec2 screen_{0};  // the recorded screen size; 0 until the first one is read
+    size_t nextCheck_ = 0;
+    std::unordered_map<uint32_t, uint32_t> expected_;  // the recorded objects, as of the last check
+    bool diverged_ = false;
+    size_t passed_ = 0;
+    int64_t lastEqual_ = 0;  // the frame of the last check that matched (0: the start)
+};
