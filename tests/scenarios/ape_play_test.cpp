@@ -1,6 +1,6 @@
 // The playable ape in the shipped city: walking, running, jumping, walls, water, the road of one
-// punch, combos, deaths and the bot's run of the city level. Input goes through the touch-controls
-// layer as a thumb's would.
+// punch, the sparring partner's bar, keyboard steering, combos, deaths and the bot's run of the
+// city level. Input goes through the touch-controls layer as a thumb's would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,12 +20,15 @@
 #include "game/weapons/ai_controller.h"
 #include "platform/animation/animator.h"
 #include "platform/camera/camera_brain.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/core/time.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 #include "play_fixture.h"
 #include "run_binary.h"
@@ -196,11 +199,67 @@ TEST_F(Ape, WaterForcesWalkingAndHidesTheRunButtonUntilTheApeLeaves) {
     EXPECT_FALSE(controls().m_Run) << "leaving the water does not restore running";
 }
 
+// The sparring partner's bar belongs to a fight nearby: it is on the HUD only while the ape is
+// close to it.
+TEST_F(Ape, TheSparringPartnersBarShowsOnlyWhileTheApeIsNearIt) {
+    SceneObject* bar = world.Find("HUD/Indicators/EnemyHealth");
+    ASSERT_NE(bar, nullptr);
+    auto* group = bar->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    const vec3 start = player().transform().position();
+    ASSERT_GT(glm::length(Flat(enemy().transform().position() - start)), 60.0f);
+    EXPECT_EQ(group->alpha, 0) << "hidden at the start, the partner far off";
+    NearEnemy(20, 0);
+    StepSeconds(0.5f);
+    EXPECT_EQ(group->alpha, 1);
+    EXPECT_EQ(world.Find("HUD/Indicators/EnemyHealth/Label")->GetComponent<Text>()->text,
+              "Sparring partner 100%");
+    PlacePlayer(start, 0);
+    StepSeconds(0.5f);
+    EXPECT_EQ(group->alpha, 0);
+}
+
+// The desktop keyboard: A and D walk the ape to the side of the view and back, and the camera
+// holds its heading while they do, so steering stays where the keys point instead of circling
+// after a swinging camera.
+TEST_F(Ape, KeysADAndDStrafeAlongTheViewWithoutTurningTheCamera) {
+    StepSeconds(3);  // the camera settles behind the ape
+    OrbitCamera& rig = *CameraManager::Instance()->MainCamera.get();
+    const float heading = rig.m_XAxis.Value;
+    const vec3 right = Flat(Camera::main()->transform().right());
+    const vec3 start = player().transform().position();
+    auto gap = [](float a, float b) {
+        return std::abs(std::fmod(a - b + 540.0f, 360.0f) - 180.0f);
+    };
+    struct Leg {
+        const char* key;
+        float side;  // which way along the view's right the ape must go
+    };
+    for (const Leg leg : {Leg{"D", 1}, Leg{"A", -1}}) {
+        SCOPED_TRACE(leg.key);
+        const vec3 from = player().transform().position();
+        ASSERT_TRUE(input().KeyDown(leg.key));
+        float widest = 0;
+        for (int i = 0; i < 3 * 60; ++i) {
+            Step();
+            widest = std::max(widest, gap(rig.m_XAxis.Value, heading));
+        }
+        input().KeyUp(leg.key);
+        Step();
+        EXPECT_LT(widest, 2.0f) << "degrees the camera turned while the key was held";
+        const vec3 moved = Flat(player().transform().position() - from);
+        ASSERT_GT(glm::length(moved), 4.0f) << "the ape walks";
+        EXPECT_GT(glm::dot(glm::normalize(moved), glm::normalize(right) * leg.side), 0.95f)
+            << "straight to the side of the view, not on a curve";
+    }
+    EXPECT_LT(glm::length(Flat(player().transform().position() - start)), 3.0f) << "A undoes D";
+}
+
 TEST_F(Ape, OnePunchOnTheSparringEnemyRunsTheWholeRoad) {
     // A standing target: a fighting one steers its own locomotion every frame, which sets its
     // playback speed and so hides the hit pause this checks.
     enemy().GetComponent<AIController>()->SetEnabled(false);
-    StepSeconds(2);  // it may have come over during the intro: a swing under way plays out
+    StepSeconds(2);       // it may have come over during the intro: a swing under way plays out
     NearEnemy(3.5f, 70);  // turned well away: the attack turns the ape first
     CharacterHealth& victim = enemyHealth();
     Animator& victimAnimator = *enemy().GetComponent<Animator>();

@@ -58,13 +58,13 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
     EXPECT_EQ(world.Find("HUD/PausePanel/CompleteButton"), nullptr);  // no shortcut to a win
     StepSeconds(1.0f);                                                // 21.5 s: resumed
     EXPECT_FALSE(pause->activeInHierarchy());
-    StepSeconds(150);  // the bot fells every tower; the panel opens 8 s after the last
+    StepSeconds(170);  // the bot fells every tower; the panel opens 8 s after the last
     SceneObject* reward = world.Find("HUD/MissionCompletePanel/Reward");
     ASSERT_NE(reward, nullptr) << "the mission-complete panel is not showing";
     EXPECT_TRUE(reward->activeInHierarchy());
     EXPECT_EQ(reward->GetComponent<Text>()->text, "X100");
     EXPECT_EQ(GetPref(PrefKeys::kUnlockLevel), 1);
-    StepSeconds(10);  // next at 175 s, level 1 loads
+    StepSeconds(10);  // next at 195 s, level 1 loads
     EXPECT_EQ(GetPref(PrefKeys::kActivity), 1);
 
     const std::vector<std::string> order = {"Loaded scene 'Splash' (single)",
@@ -87,7 +87,7 @@ TEST_F(Flow, SplashToLevelOneThroughTheMenusAndTheMissionPanel) {
 
 TEST(FlowBinary, TheShippedScriptWalksTheFlowHeadless) {
     TempDir data;
-    RunResult r = RunBrakka({"--headless", "--seconds", "185", "--autoplay", "--script",
+    RunResult r = RunBrakka({"--headless", "--seconds", "205", "--autoplay", "--script",
                              "content/scripts/flow.json", "--data-dir", data.path()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.Contains("Level0 Activity Completed")) << r.output;

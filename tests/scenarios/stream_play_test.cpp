@@ -1,6 +1,7 @@
 // The stream level played in process on the shipped content: the bot, pouring only while the
 // ring is on the rival, soaks it and wins; a thumb that never lets go runs dry and loses; a
-// player who never pours loses to the clock. Each way ends the mission once.
+// player who never pours loses to the clock. Each way ends the mission once. In the city the Pour
+// button shows the plain stream.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +63,23 @@ TEST_F(StreamLevel, NeverPouringLosesToTheClock) {
     EXPECT_EQ(log.Count("Level12 Activity Failed"), 1u);
     EXPECT_FLOAT_EQ(gun->TotalAmount, 100);
     EXPECT_FALSE(log.Contains("Level12 Activity Completed"));
+}
+
+class CityPour : public PlayWorld {};
+
+TEST_F(CityPour, ThePourButtonShowsTheStreamWhileHeld) {
+    Time::SetTimeScale(1);
+    ASSERT_TRUE(StartLevel(0));
+    SceneObject* stream = world.Find("Brakka/Stream");
+    ASSERT_TRUE(stream);
+    auto* particles = stream->GetComponent<ParticleSystem>();
+    input().PressButton("Pee");
+    StepSeconds(1);
+    EXPECT_TRUE(particles->isPlaying());
+    EXPECT_GT(particles->particleCount(), 50) << "drops in the air";
+    input().ReleaseButton("Pee");
+    StepSeconds(0.2f);
+    EXPECT_FALSE(particles->isPlaying());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/camera/camera_manager.h"
 #include "game/combat/shader_effect.h"
 #include "game/core/activity_manager.h"
+#include "game/levels/rubble.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -59,6 +60,10 @@ void building::Collapse() {
             if (auto* ps = copy->GetComponent<ParticleSystem>()) ps->Play();
             world().Destroy(*copy, 9);
         }
+    }
+    if (RubbleThrower* rubble = Rubble.get()) {
+        const vec3 p = transform().position();
+        rubble->Throw({p.x, 0, p.z}, transform().lossyScale());
     }
     --BuildingsHealth;
     ActivityManager* activities = ActivityManager::Instance();

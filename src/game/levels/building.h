@@ -1,5 +1,6 @@
 // A destructible building: hits knock its health off, shake the camera, flash and tremble it; at
-// zero it collapses, throws up dust, sinks, and counts down the buildings left for the level.
+// zero it collapses, throws chunks and dust, sinks, and counts down the buildings left for the
+// level.
 #pragma once
 
 #include "game/combat/hit_data.h"
@@ -10,6 +11,7 @@
 
 class AudioSource;
 class ParticleSystem;
+class RubbleThrower;
 class ShaderEffect;
 
 class building : public Component, public IDamageAble {
@@ -29,6 +31,7 @@ class building : public Component, public IDamageAble {
     bool BuildingDestroyed = false;
     bool Recovering = false;
     Ref<ParticleSystem> DustPar;  // dust template, copied at the foot of a collapsing building
+    Ref<RubbleThrower> Rubble;    // throws chunks off the walls as it collapses; none: no chunks
     SceneEvent LevelCompleteEvent;
     SceneEvent OnCollapse;  // fired as the building starts to fall (a focus shot on it)
     Ref<ShaderEffect> m_Effect;

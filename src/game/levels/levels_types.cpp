@@ -7,9 +7,12 @@
 #include "game/levels/bomb_trigger.h"
 #include "game/levels/building.h"
 #include "game/levels/building_companions.h"
+#include "game/levels/cargo_handlers.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
+#include "game/levels/level13_handler.h"
 #include "game/levels/people_handlers.h"
+#include "game/levels/rubble.h"
 #include "game/levels/shells.h"
 #include "game/levels/tank.h"
 #include "game/levels/warship.h"
@@ -20,7 +23,20 @@
 #include "platform/render/particle_system.h"
 #include "platform/ui/widgets.h"
 
+namespace {
+bool Seconds(const float& v) {
+    return v >= 0 && v <= 600;
+}
+bool ChunkCount(const int& v) {
+    return v >= 0 && v <= 64;
+}
+bool LiveChunks(const int& v) {
+    return v >= 0 && v <= 256;
+}
+}  // namespace
+
 void RegisterLevelTypes(Registry& r) {
+    r.Component<Level13Handler>("Level13Handler");
     r.Component<building>("building")
         .Field("timePeriod", &building::timePeriod)
         .Field("xAxis", &building::xAxis)
@@ -29,9 +45,23 @@ void RegisterLevelTypes(Registry& r) {
         .Field("BuildingFaling", &building::BuildingFaling)
         .Field("BuildingHit", &building::BuildingHit)
         .Field("DustPar", &building::DustPar)
+        .Field("Rubble", &building::Rubble)
         .Field("LevelCompleteEvent", &building::LevelCompleteEvent)
         .Field("OnCollapse", &building::OnCollapse)
         .Operation("LevelComplete", &building::LevelComplete);
+
+    r.Component<RubbleChunk>("RubbleChunk")
+        .Field("Lifetime", &RubbleChunk::Lifetime, Seconds, "seconds, 0 to 600")
+        .Field("ShrinkTime", &RubbleChunk::ShrinkTime, Seconds, "seconds, 0 to 600");
+    r.Component<RubbleThrower>("RubbleThrower")
+        .Field("Chunk", &RubbleThrower::Chunk)
+        .Field("ChunksPerCollapse", &RubbleThrower::ChunksPerCollapse, ChunkCount, "0 to 64")
+        .Field("MaxChunks", &RubbleThrower::MaxChunks, LiveChunks, "0 to 256")
+        .Field("ChunkSize", &RubbleThrower::ChunkSize)
+        .Field("OutwardSpeed", &RubbleThrower::OutwardSpeed)
+        .Field("UpwardSpeed", &RubbleThrower::UpwardSpeed)
+        .Field("MaxHeight", &RubbleThrower::MaxHeight)
+        .Field("PassThrough", &RubbleThrower::PassThrough);
     r.Component<BuildingAttack>("BuildingAttack")
         .Field("m_Animator", &BuildingAttack::m_Animator)
         .Field("m_Combat", &BuildingAttack::m_Combat)
@@ -47,6 +77,7 @@ void RegisterLevelTypes(Registry& r) {
         .Operation("CurrentActivityFailed", &MissionRelay::CurrentActivityFailed);
     RegisterMilitaryTypes(r);
     RegisterPeopleHandlerTypes(r);
+    RegisterCargoHandlerTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {

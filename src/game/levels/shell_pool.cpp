@@ -29,6 +29,10 @@ ObjectPool::~ObjectPool() {
 }
 
 SceneObject* ObjectPool::Spawn(SceneObject& original, vec3 position, quat rotation) {
+    return Spawn(original, position, rotation, original.transform().localScale());
+}
+
+SceneObject* ObjectPool::Spawn(SceneObject& original, vec3 position, quat rotation, vec3 scale) {
     if (original_.get() != &original) {
         // A pool serves one template; a new one starts over.
         Clear();
@@ -54,6 +58,7 @@ SceneObject* ObjectPool::Spawn(SceneObject& original, vec3 position, quat rotati
         body->SetVelocity(vec3{0});
         body->SetAngularVelocity(vec3{0});
     }
+    copy->transform().SetLocalScale(scale);
     copy->SetActive(true);
     return copy;
 }

@@ -39,6 +39,9 @@ class ObjectPool {
     // A copy of `original` at the pose, active, its rigid body at rest: one switched off before,
     // or a new one when none is free (the template may be kept inactive in the scene).
     SceneObject* Spawn(SceneObject& original, vec3 position, quat rotation);
+    // The same at a size of its own, set before the copy is switched on (a body takes its shape
+    // from the size it has then).
+    SceneObject* Spawn(SceneObject& original, vec3 position, quat rotation, vec3 scale);
     // Every copy is destroyed (the owner is being destroyed).
     void Clear();
 

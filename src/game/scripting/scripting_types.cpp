@@ -9,6 +9,7 @@
 #include "game/scripting/dialogue.h"
 #include "game/scripting/event_triggers.h"
 #include "game/scripting/lerp_value.h"
+#include "game/scripting/steps_manager.h"
 #include "game/scripting/trigger_events.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
@@ -159,4 +160,5 @@ void RegisterScriptingTypes(Registry& r) {
         .Operation("RemoveUpdate", &TransformPositionLerp::RemoveUpdate)
         .Operation("TickUpdate", &TransformPositionLerp::TickUpdate);
     RegisterCueTypes(r);
+    RegisterStepTypes(r);
 }

@@ -5,6 +5,7 @@
 #include "game/scripting/instance_manager.h"
 #include "game/ui/fading.h"
 #include "game/ui/fill_label.h"
+#include "game/ui/proximity_display.h"
 #include "game/ui/ui_manager.h"
 #include "platform/audio/audio_codec.h"
 #include "platform/reflect/registry.h"
@@ -15,6 +16,12 @@ namespace {
 bool AboveZero(const int& v) {
     return v > 0;
 }
+bool Distance(const float& v) {
+    return v > 0 && v < 100000;
+}
+bool FadeSeconds(const float& v) {
+    return v >= 0 && v < 60;
+}
 }  // namespace
 
 void RegisterHudTypes(Registry& r) {
@@ -23,6 +30,12 @@ void RegisterHudTypes(Registry& r) {
         .Field("Format", &FillLabel::Format)
         .Field("Total", &FillLabel::Total, AboveZero, "a whole number above 0")
         .Operation("SetFormat", &FillLabel::SetFormat);
+
+    r.Component<ProximityDisplay>("ProximityDisplay")
+        .Field("Subjects", &ProximityDisplay::Subjects)
+        .Field("ShowWithin", &ProximityDisplay::ShowWithin, Distance, "metres above 0")
+        .Field("HideBeyond", &ProximityDisplay::HideBeyond, Distance, "metres above 0")
+        .Field("FadeTime", &ProximityDisplay::FadeTime, FadeSeconds, "seconds, 0 to 60");
 
     r.Component<UIManager>("UIManager")
         .Field("InitFromGameManager", &UIManager::InitFromGameManager)
