@@ -7,8 +7,10 @@
 #include "game/levels/bomb_trigger.h"
 #include "game/levels/building.h"
 #include "game/levels/building_companions.h"
+#include "game/levels/cargo_handlers.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
+#include "game/levels/level13_handler.h"
 #include "game/levels/people_handlers.h"
 #include "game/levels/rubble.h"
 #include "game/levels/shells.h"
@@ -34,6 +36,7 @@ bool LiveChunks(const int& v) {
 }  // namespace
 
 void RegisterLevelTypes(Registry& r) {
+    r.Component<Level13Handler>("Level13Handler");
     r.Component<building>("building")
         .Field("timePeriod", &building::timePeriod)
         .Field("xAxis", &building::xAxis)
@@ -74,6 +77,7 @@ void RegisterLevelTypes(Registry& r) {
         .Operation("CurrentActivityFailed", &MissionRelay::CurrentActivityFailed);
     RegisterMilitaryTypes(r);
     RegisterPeopleHandlerTypes(r);
+    RegisterCargoHandlerTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {
