@@ -9,6 +9,7 @@
 #include "game/levels/building_companions.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
+#include "game/levels/level11_handler.h"
 #include "game/levels/people_handlers.h"
 #include "game/levels/rubble.h"
 #include "game/levels/shells.h"
@@ -74,6 +75,7 @@ void RegisterLevelTypes(Registry& r) {
         .Operation("CurrentActivityFailed", &MissionRelay::CurrentActivityFailed);
     RegisterMilitaryTypes(r);
     RegisterPeopleHandlerTypes(r);
+    RegisterStruggleTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {
