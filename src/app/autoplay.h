@@ -103,5 +103,6 @@ class AutoplayBot : public EngineSystem {
     float cutsceneClock_ = 0;
     float readClock_ = 0;  // seconds a typed sentence has been on show
     float tapCooldown_ = 0;
+    float axeClock_ = 0;  // seconds since the axe button was last pressed
     float cargoSettle_ = 0;  // cargo levels: seconds left for the last tap to be answered
 };

@@ -11,6 +11,7 @@
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
 #include "game/levels/level11_handler.h"
+#include "game/levels/level13_handler.h"
 #include "game/levels/people_handlers.h"
 #include "game/levels/rubble.h"
 #include "game/levels/shells.h"
@@ -36,6 +37,7 @@ bool LiveChunks(const int& v) {
 }  // namespace
 
 void RegisterLevelTypes(Registry& r) {
+    r.Component<Level13Handler>("Level13Handler");
     r.Component<building>("building")
         .Field("timePeriod", &building::timePeriod)
         .Field("xAxis", &building::xAxis)
