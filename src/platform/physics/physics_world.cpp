@@ -77,7 +77,13 @@ void Collider::OnDisable() {
 }
 
 Collider* Rigidbody::collider() const {
-    return GetComponent<Collider>();
+    const uint32_t v = gameObject().componentsVersion();
+    if (!colliderKnown_ || v != colliderVersion_) {
+        collider_ = GetComponent<Collider>();
+        colliderVersion_ = v;
+        colliderKnown_ = true;
+    }
+    return collider_;
 }
 
 PhysicsBody* Rigidbody::body() const {
