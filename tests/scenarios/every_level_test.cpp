@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/game_app.h"
 #include "game/core/activity.h"
 #include "game/persistence/data_manager.h"
 #include "game/persistence/pref_keys.h"
@@ -92,6 +93,17 @@ TEST_F(EveryLevel, TheBotWinsEachLevelByItsOwnObjective) {
             std::printf("%s won by the bot in %.0f s of game time\n", Level(level).c_str(),
                         Time::time() - before);
     }
+}
+
+// A level's reward aimed at the gameplay scene's own DataManager reaches nothing (that copy gives
+// way to the keeper from an earlier scene); the relay reaches the keeper.
+TEST(GameplayContent, LevelRewardsReachTheGameDataThroughTheRelay) {
+    std::ifstream file(DefaultContentDir() + "/scenes/gameplay.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EXPECT_EQ(text.str().find("\"DataManager."), std::string::npos)
+        << "a scene event calls the gameplay scene's DataManager; use GameDataRelay";
 }
 
 // The whole game from a fresh data folder, tapped through as a player would.
