@@ -134,8 +134,7 @@ TEST_F(WholeGame, FromTheSplashThroughEveryWinnableLevelByNextAndKeptAfterAResta
     // Levels are played in order through "next": the run goes as far as the winnable levels do
     // without a gap.
     int last = -1;
-    while (last + 1 < 14 && std::count(std::begin(kWinnable), std::end(kWinnable), last + 1))
-        ++last;
+    while (std::count(std::begin(kWinnable), std::end(kWinnable), last + 1)) ++last;
     ASSERT_GE(last, 0);
 
     ASSERT_TRUE(SceneManager::Current()->LoadScene(0, LoadSceneMode::Single));
