@@ -11,7 +11,7 @@
 namespace {
 bool Same(const InputRecording& a, const InputRecording& b) {
     if (a.build != b.build || a.content != b.content || a.seed != b.seed || a.scene != b.scene ||
-        a.level != b.level || a.args != b.args || a.gameData != b.gameData ||
+        a.level != b.level || a.args != b.args || a.files != b.files || a.gameData != b.gameData ||
         a.frameTimes != b.frameTimes || a.input != b.input || a.checks.size() != b.checks.size() ||
         a.prefs.size() != b.prefs.size())
         return false;

@@ -53,16 +53,17 @@ class AutoplayBot : public EngineSystem {
     void PlayTanks(Turn& t);
     void PlayJets(Turn& t);
     void PlayShips(Turn& t);
-    void PlayMonster(Turn& t);      // autoplay_monster.cpp
-    void PlayStory(Turn& t);        // autoplay_story.cpp
-    void PlayRescue(Turn& t);       // 6, autoplay_people.cpp
-    void PlayCarryPeople(Turn& t);  // 8, autoplay_people.cpp
-    void PlayContainers(Turn& t);   // 7, autoplay_cargo.cpp
-    void PlayStone(Turn& t);        // 9, autoplay_cargo.cpp
-    void PlayCars(Turn& t);         // 10, autoplay_cargo.cpp
-    void PlayStruggle(Turn& t);     // 11, autoplay_struggle.cpp
-    void PlayStream(Turn& t);       // 12, autoplay_stream.cpp
-    void PlayAxe(Turn& t);          // 13, autoplay_axe.cpp
+    void PlayMonster(Turn& t);                             // autoplay_monster.cpp
+    void PlayStory(Turn& t);                               // autoplay_story.cpp
+    void PlayRescue(Turn& t);                              // 6, autoplay_people.cpp
+    void PlayCarryPeople(Turn& t);                         // 8, autoplay_people.cpp
+    void PlayContainers(Turn& t);                          // 7, autoplay_cargo.cpp
+    void PlayStone(Turn& t);                               // 9, autoplay_cargo.cpp
+    void PlayCars(Turn& t);                                // 10, autoplay_cargo.cpp
+    bool CargoButtons(Turn& t, SceneObject* extraButton);  // autoplay_cargo.cpp
+    void PlayStruggle(Turn& t);                            // 11, autoplay_struggle.cpp
+    void PlayStream(Turn& t);                              // 12, autoplay_stream.cpp
+    void PlayAxe(Turn& t);                                 // 13, autoplay_axe.cpp
 
     building* PickTarget(vec3 from);
     // The nearest point of the object's solid colliders (its own position without any).
@@ -102,4 +103,5 @@ class AutoplayBot : public EngineSystem {
     float cutsceneClock_ = 0;
     float readClock_ = 0;  // seconds a typed sentence has been on show
     float tapCooldown_ = 0;
+    float cargoSettle_ = 0;  // cargo levels: seconds left for the last tap to be answered
 };

@@ -264,6 +264,9 @@ int RunGame(const RunOptions& given) {
         early.contentDir.empty() ? DefaultContentDir() : early.contentDir;
     const std::string configPath =
         early.configPath.empty() ? contentDir + "/config/build.json" : early.configPath;
+    // A recording lists every content file the run reads, from the configuration on.
+    std::optional<ContentReads> contentRead;
+    if (!early.recordPath.empty() && early.replayPath.empty()) contentRead.emplace(contentDir);
     GameSystems systems;
     {
         std::vector<std::string> errors;
@@ -284,11 +287,18 @@ int RunGame(const RunOptions& given) {
             Log::Error("{}", error);
             return 2;
         }
-        const std::string content = ContentHash(contentDir);
-        if (recording->build != BRAKKA_VERSION || recording->content != content) {
-            Log::Error("{}: recorded by build {} on content {}; this is build {} on content {}",
-                       early.replayPath, recording->build, recording->content, BRAKKA_VERSION,
-                       content);
+        const std::vector<std::string> changed = ChangedContent(contentDir, recording->files);
+        if (recording->build != BRAKKA_VERSION || !changed.empty()) {
+            if (recording->build != BRAKKA_VERSION)
+                Log::Error("{}: recorded by build {}; this is build {}", early.replayPath,
+                           recording->build, BRAKKA_VERSION);
+            if (!changed.empty()) {
+                const size_t shown = std::min<size_t>(changed.size(), 8);
+                Log::Error("{}: {} of the {} content file(s) the run read changed since: {}{}",
+                           early.replayPath, changed.size(), recording->files.size(),
+                           fmt::join(changed.begin(), changed.begin() + shown, ", "),
+                           changed.size() > shown ? ", ..." : "");
+            }
             if (!early.forceReplay) {
                 Log::Error(
                     "{}: the recording is stale: re-record it (it was made by: brakka {}), "
@@ -392,7 +402,6 @@ int RunGame(const RunOptions& given) {
             return 2;
         }
         header.build = BRAKKA_VERSION;
-        header.content = ContentHash(contentDir);
         header.seed = o.seed;
         header.scene = o.scene;
         header.level = o.level;
@@ -409,7 +418,8 @@ int RunGame(const RunOptions& given) {
                 ReadFileLimited(app.persistentDataPath + "/Quillmoor.Data", 1u << 20, &why))
             header.gameData = std::move(*bytes);
         systems.beforeTouchControls = [&](World& w) {
-            recorder = &w.AddSystem<InputRecorder>(w, std::move(header), o.recordPath);
+            recorder = &w.AddSystem<InputRecorder>(w, std::move(header), o.recordPath,
+                                                   contentRead ? &*contentRead : nullptr);
         };
     }
     SceneManager& scenes = AddGameSystems(world, std::move(systems));

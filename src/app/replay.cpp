@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -75,21 +76,63 @@ uint64_t HashRandom(const Random& r) {
 }
 }  // namespace
 
-std::string ContentHash(const std::string& contentDir) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(contentDir, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec))
-            files.push_back(fs::relative(it->path(), contentDir, ec).string());
-    std::sort(files.begin(), files.end());
+namespace {
+std::string HexHash(std::string_view bytes) {
     Fnv f;
-    for (const std::string& rel : files) {
-        f.Text(rel);
-        std::string why;
-        if (auto bytes = ReadFileLimited(contentDir + "/" + rel, 256u << 20, &why)) f.Text(*bytes);
-    }
+    f.Bytes(bytes.data(), bytes.size());
     return fmt::format("{:016x}", f.h);
+}
+// The path inside the content folder, or empty for a file elsewhere.
+std::string InContent(const fs::path& root, const std::string& path) {
+    const fs::path rel = fs::absolute(path).lexically_normal().lexically_relative(root);
+    const std::string text = rel.generic_string();
+    if (text.empty() || text == "." || text.starts_with("..")) return {};
+    return text;
+}
+}  // namespace
+
+struct ContentReads::Shared {
+    fs::path root;
+    std::mutex mutex;
+    std::map<std::string, std::string> files;
+};
+
+ContentReads::ContentReads(const std::string& contentDir) : shared_(std::make_shared<Shared>()) {
+    shared_->root = fs::absolute(contentDir).lexically_normal();
+    SetFileReadListener([s = shared_](const std::string& path, std::string_view bytes) {
+        const std::string rel = InContent(s->root, path);
+        if (rel.empty()) return;
+        std::string hash = HexHash(bytes);
+        std::lock_guard lock(s->mutex);
+        s->files[rel] = std::move(hash);
+    });
+}
+
+ContentReads::~ContentReads() {
+    SetFileReadListener(nullptr);
+}
+
+std::map<std::string, std::string> ContentReads::Files() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->files;
+}
+
+std::string FilesHash(const std::map<std::string, std::string>& files) {
+    Fnv f;
+    for (const auto& [path, hash] : files) f.Text(path), f.Text(hash);
+    return fmt::format("{:016x}", f.h);
+}
+
+std::vector<std::string> ChangedContent(const std::string& contentDir,
+                                        const std::map<std::string, std::string>& files) {
+    std::vector<std::string> changed;
+    for (const auto& [path, hash] : files) {
+        std::string why;
+        // The limit is the largest a content reader takes.
+        auto bytes = ReadFileLimited(contentDir + "/" + path, 256u << 20, &why);
+        if (!bytes || HexHash(*bytes) != hash) changed.push_back(path);
+    }
+    return changed;
 }
 
 namespace {
@@ -173,8 +216,9 @@ StateSnapshot TakeSnapshot(World& world, bool withPaths) {
 
 // ---------------------------------------------------------------------------------------------
 
-InputRecorder::InputRecorder(World& world, InputRecording header, std::string path)
-    : world_(world), rec_(std::move(header)), path_(std::move(path)) {
+InputRecorder::InputRecorder(World& world, InputRecording header, std::string path,
+                             const ContentReads* reads)
+    : world_(world), rec_(std::move(header)), path_(std::move(path)), reads_(reads) {
     InputTap::active = this;
 }
 
@@ -227,6 +271,8 @@ void InputRecorder::EndOfFrame() {
 
 bool InputRecorder::Write(std::string& error) {
     written_ = true;
+    if (reads_) rec_.files = reads_->Files();
+    rec_.content = FilesHash(rec_.files);
     return WriteFileAtomically(path_, rec_.ToJson(), &error);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,9 +12,25 @@
 #include "platform/core/world.h"
 #include "platform/input/input_recording.h"
 
-// The content folder's hash (every file, by sorted path and bytes), as 16 hex digits: a recording
-// plays back only on the content it was made with.
-std::string ContentHash(const std::string& contentDir);
+// The content files a run reads, each with its bytes' hash (16 hex digits), by their path in the
+// content folder: a recording plays back while these are unchanged, whatever else changes.
+class ContentReads {
+  public:
+    explicit ContentReads(const std::string& contentDir);  // notes every read from here on
+    ~ContentReads();                                       // ... until here
+    ContentReads(const ContentReads&) = delete;
+    ContentReads& operator=(const ContentReads&) = delete;
+    std::map<std::string, std::string> Files() const;
+
+  private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+// One hash of a file list (as hex), for people comparing recordings.
+std::string FilesHash(const std::map<std::string, std::string>& files);
+// The files of `files` whose bytes differ in `contentDir` now, or that are gone.
+std::vector<std::string> ChangedContent(const std::string& contentDir,
+                                        const std::map<std::string, std::string>& files);
 
 // What a state hash covers: every active object's name, activity, position and rotation, its
 // animator's states and parameters; the preference store's values; the random generator.
@@ -30,7 +48,8 @@ inline constexpr int kFramesPerCheck = 60;  // a check every second of a 60 Hz r
 // before the frame, the script and the bot in the input phase) is the frame's input.
 class InputRecorder : public EngineSystem, public InputTap {
   public:
-    InputRecorder(World& world, InputRecording header, std::string path);
+    // `reads` (not owned) lists the content files read, up to the moment the file is written.
+    InputRecorder(World& world, InputRecording header, std::string path, const ContentReads* reads);
     ~InputRecorder() override;
 
     void Note(const InputEvent& e) override;
@@ -44,6 +63,7 @@ class InputRecorder : public EngineSystem, public InputTap {
     World& world_;
     InputRecording rec_;
     std::string path_;
+    const ContentReads* reads_;
     std::vector<InputEvent> pending_;
     std::unordered_map<uint32_t, uint32_t> last_;
     vec2 screen_{0};  // the size last noted

@@ -99,16 +99,25 @@ Progress After(int steps) {
     }
 }
 
-bool IntegrityOk(const std::string& path) {
+// SQLite's integrity check of the store: "ok", or what is wrong.
+std::string Integrity(const std::string& path) {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    sqlite3_stmt* s = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-         sqlite3_step(s) == SQLITE_ROW &&
-         std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
-    sqlite3_finalize(s);
+    // Read-write, as the next start opens it: a write-ahead log left by the kill needs its index
+    // rebuilt, which a read-only open cannot do.
+    std::string result;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        result = std::string("cannot open: ") + sqlite3_errmsg(db);
+    } else {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        else
+            result = std::string("cannot check: ") + sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+    }
     sqlite3_close(db);
-    return ok;
+    return result;
 }
 
 TEST(KillTest, ThreeHundredKillsLoseNothingReportedSavedAndTearNothing) {
@@ -138,7 +147,12 @@ TEST(KillTest, ThreeHundredKillsLoseNothingReportedSavedAndTearNothing) {
         while (read(fds[0], &step, sizeof step) == sizeof step) reported = std::max(reported, step);
         close(fds[0]);
 
-        ASSERT_TRUE(IntegrityOk(prefsPath)) << "kill " << kills;
+        if (!std::filesystem::exists(prefsPath)) {
+            // Killed before the store was first made: nothing was saved, nothing can be lost.
+            ASSERT_EQ(reported, 0) << "kill " << kills << ": a reported save has no store";
+            continue;
+        }
+        ASSERT_EQ(Integrity(prefsPath), "ok") << "kill " << kills;
         Progress stored;
         int storedStep = 0;
         {

@@ -80,11 +80,13 @@ TEST(Replay, AChangedInputFrameIsReportedWithTheFrameAndTheObjects) {
 TEST(Replay, ARecordingOfOtherContentIsRefusedUnlessForced) {
     TempDir dir;
     nlohmann::json rec = ReadRecording(CurrentRecording(dir));
-    rec["content"] = "0123456789abcdef";
+    ASSERT_TRUE(rec["files"].contains("scenes/gameplay.json"));
+    rec["files"]["scenes/gameplay.json"] = "0123456789abcdef";  // as if the scene was edited since
     Write(dir / "other.replay", rec);
     RunResult refused = RunBrakka({"--headless", "--replay", dir / "other.replay"});
     EXPECT_EQ(refused.exitCode, 8) << refused.output;
     EXPECT_TRUE(refused.Contains("the recording is stale")) << refused.output;
+    EXPECT_TRUE(refused.Contains("changed since: scenes/gameplay.json")) << refused.output;
     EXPECT_TRUE(refused.Contains("--force")) << refused.output;
 
     rec["frames"] = 120;  // two seconds are enough to see it play
@@ -104,8 +106,8 @@ TEST(Replay, ARecordingOfOtherContentIsRefusedUnlessForced) {
 
 TEST(Replay, ABrokenRecordingIsRefusedWithItsPlace) {
     TempDir dir;
-    std::ofstream(dir / "broken.replay") << R"({ "format": "brakka-replay", "version": 1,
-        "build": "0.1.0", "content": "x", "seed": 1, "frames": 2, "dt": [[2, 0.5]] })";
+    std::ofstream(dir / "broken.replay") << R"({ "format": "brakka-replay", "version": 2,
+        "build": "0.1.0", "content": "x", "files": {}, "seed": 1, "frames": 2, "dt": [[2, 0.5]] })";
     RunResult r = RunBrakka({"--headless", "--replay", dir / "broken.replay"});
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_TRUE(r.Contains("broken.replay: /dt/0/1: expected a number from 0 to 0.1")) << r.output;

@@ -1,11 +1,17 @@
 // The carry control set-up, the carry speed and the guarded list reads of the carrying levels.
 #include "game/levels/carry_steps.h"
 
+#include <vector>
+
 #include "game/character/character_controller.h"
+#include "game/core/activity_manager.h"
 #include "game/core/game_manager.h"
+#include "game/ui/fading.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "platform/physics/physics.h"
 
 namespace carry {
 namespace {
@@ -32,6 +38,30 @@ void CarryControlSetUp(bool hideEntry0) {
 Animator* PlayerAnimator() {
     GameManager* g = GameManager::Instance();
     return g ? g->Player.get() : nullptr;
+}
+
+void ScreenFade() {
+    if (Fading* f = Fading::Instance()) f->DoFadingDo();
+}
+
+void AttachTo(Transform& t, Transform* point) {
+    if (!point) return;
+    t.SetParent(point);
+    t.SetPositionAndRotation(point->position(), point->rotation());
+}
+
+void SetLoadSolid(SceneObject& load, bool solid) {
+    std::vector<Collider*> colliders;
+    load.GetComponentsInChildren<Collider>(colliders, true);
+    for (Collider* c : colliders)
+        if (!c->isTrigger) c->SetEnabled(solid);
+}
+
+void WinMission() {
+    if (ActivityManager* m = ActivityManager::Instance()) {
+        m->CurrentActivityComplete();
+        m->NexActivityUnlock();
+    }
 }
 
 TimedSequence CharcterSpeed() {

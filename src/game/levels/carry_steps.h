@@ -10,6 +10,7 @@
 #include "platform/sequence/sequence.h"
 
 class Animator;
+class Transform;
 
 namespace carry {
 
@@ -25,6 +26,20 @@ TimedSequence CharcterSpeed();
 
 // The player's animator (the game manager's `Player`), or nullptr.
 Animator* PlayerAnimator();
+
+// The black-out at a pick-up or a drop-off (the fader's black at once, then clear).
+void ScreenFade();
+
+// `t` becomes a child of `point` and takes its world position and rotation (nothing without a
+// point).
+void AttachTo(Transform& t, Transform* point);
+
+// Switches the solid colliders of a load and its children: a load on the ape's shoulders must not
+// shove its carrier (off while carried, back on when it is thrown).
+void SetLoadSolid(SceneObject& load, bool solid);
+
+// The handlers' win: the current activity completes and the next level unlocks.
+void WinMission();
 
 // Entry `index` of a handler's list, or nullptr with one log line naming the handler, the
 // field and the index when the list is too short (or the entry is gone): a scene-data slip

@@ -7,6 +7,7 @@
 #include "game/levels/bomb_trigger.h"
 #include "game/levels/building.h"
 #include "game/levels/building_companions.h"
+#include "game/levels/cargo_handlers.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
 #include "game/levels/people_handlers.h"
@@ -74,6 +75,7 @@ void RegisterLevelTypes(Registry& r) {
         .Operation("CurrentActivityFailed", &MissionRelay::CurrentActivityFailed);
     RegisterMilitaryTypes(r);
     RegisterPeopleHandlerTypes(r);
+    RegisterCargoHandlerTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -16,6 +17,16 @@ std::string SizeText(size_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return fmt::format("{} MB", bytes >> 20);
     if (bytes >= 1024 && bytes % 1024 == 0) return fmt::format("{} KB", bytes >> 10);
     return fmt::format("{} bytes", bytes);
+}
+
+namespace {
+std::mutex gListenerMutex;
+FileReadListener gListener;
+}  // namespace
+
+void SetFileReadListener(FileReadListener listener) {
+    std::lock_guard lock(gListenerMutex);
+    gListener = std::move(listener);
 }
 
 std::optional<std::string> ReadFileLimited(const std::string& path, size_t maxBytes,
@@ -69,6 +80,8 @@ std::optional<std::string> ReadFileLimited(const std::string& path, size_t maxBy
         out.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
+    std::lock_guard lock(gListenerMutex);
+    if (gListener) gListener(path, out);
     return out;
 }
 

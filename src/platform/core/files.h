@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@
 // open or read failure (0 otherwise), so callers can tell an unreadable file from a damaged one.
 std::optional<std::string> ReadFileLimited(const std::string& path, size_t maxBytes,
                                            std::string* error, int* errnoOut = nullptr);
+
+// Told of every file ReadFileLimited has read whole (the path as given, its bytes), from any
+// thread; one listener at a time, none by default. A recording lists the content its run read.
+using FileReadListener = std::function<void(const std::string& path, std::string_view bytes)>;
+void SetFileReadListener(FileReadListener listener);
 
 // True when `path` (which may go through symlinks) resolves to a place inside the folder `root`
 // (itself resolved). A missing file resolves as far as it exists.

@@ -151,6 +151,7 @@ std::string InputRecording::ToJson() const {
     j["version"] = kVersion;
     j["build"] = build;
     j["content"] = content;
+    j["files"] = files;
     j["seed"] = seed;
     j["scene"] = scene;
     j["level"] = level ? Json(*level) : Json(nullptr);
@@ -255,6 +256,19 @@ std::optional<InputRecording> InputRecording::Parse(std::string_view text, const
         return done();
     if (!seed->is_number_unsigned()) return r.Fail("/seed", "expected a whole number"), done();
     rec.seed = seed->get<uint64_t>();
+    const Json* files = need("files");
+    if (!files) return done();
+    if (!files->is_object() || files->size() > 100000)
+        return r.Fail("/files", "expected an object of at most 100000 files"), done();
+    for (auto it = files->begin(); it != files->end(); ++it) {
+        std::string hash, bytes;
+        if (it.key().empty() || it.key().size() > 4096)
+            return r.Fail("/files", "a file name of 1 to 4096 bytes"), done();
+        if (!r.Text(*it, "/files/" + it.key(), 16, hash)) return done();
+        if (hash.size() != 16 || !FromHex(hash, bytes))
+            return r.Fail("/files/" + it.key(), "expected 16 hex digits"), done();
+        rec.files[it.key()] = hash;
+    }
     if (j.contains("scene") && !r.Text(j["scene"], "/scene", 64, rec.scene)) return done();
     if (j.contains("level") && !j["level"].is_null()) {
         if (!r.Number(j["level"], "/level", 0, 1000000, v)) return done();

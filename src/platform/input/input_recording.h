@@ -3,7 +3,8 @@
 // times, plus a state hash every second. `brakka --record FILE` writes one, `brakka --replay FILE`
 // plays it back.
 //
-//   { "format": "brakka-replay", "version": 1, "build": "0.1.0", "content": "9f3c...",
+//   { "format": "brakka-replay", "version": 2, "build": "0.1.0", "content": "9f3c...",
+//     "files": { "scenes/city.json": "5be1...", ... },
 //     "seed": 1, "scene": "", "level": 0, "args": ["--headless", ...],
 //     "prefs": { "Cash": 100, "Name": "text" }, "gameData": "<hex bytes of Quillmoor.Data>",
 //     "frames": 3600, "dt": [[3600, 0.016666668]],
@@ -53,14 +54,17 @@ struct StateCheck {
 };
 
 struct InputRecording {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     static constexpr size_t kMaxFileBytes = 64u << 20;
     static constexpr int64_t kMaxFrames = 60ll * 60 * 60 * 24;  // a day at 60 frames a second
     static constexpr size_t kMaxEventsPerFrame = 256;
     static constexpr size_t kMaxNameBytes = 64;
 
     std::string build;    // the version of the build that recorded it
-    std::string content;  // the content folder's hash, as hex
+    std::string content;  // the hash of `files`, as hex, for people
+    // Every content file the run read (path in the content folder -> its bytes' hash, hex): the
+    // recording plays back while these are unchanged.
+    std::map<std::string, std::string> files;
     uint64_t seed = 1;
     std::string scene;
     std::optional<int> level;

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/reflect/codecs.h"
 
@@ -114,6 +115,31 @@ class Registry::Builder {
             if (ctx.errors.size() != before) return;
             if (!ok(v)) return ctx.Error("expected " + expected + ", got " + j.dump());
             t->*member = v;
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A list field that must hold at least `least` entries; `what` names them ("pick-up
+    // triggers, one per car"). A shorter list is a located error, "expected at least <least>
+    // <what>, got <n>". Read in place, not through a copy: references in the list bind after the
+    // read, into the list that stays.
+    template <class E, class C>
+    Builder& ListField(std::string name, std::vector<E> C::*member, size_t least,
+                       std::string what) {
+        static_assert(std::is_base_of_v<C, T>, "the field belongs to another type");
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [member, least, what](void* self, const Json& j, LoadContext& ctx) {
+            std::vector<E>& list = reflect_detail::FieldSelf<T>(self)->*member;
+            const size_t before = ctx.errors.size();
+            Codec<std::vector<E>>::Read(list, j, ctx);
+            if (ctx.errors.size() == before && list.size() < least)
+                ctx.Error("expected at least " + std::to_string(least) + " " + what + ", got " +
+                          std::to_string(list.size()));
+        };
+        f.remap = [member](void* self, const RefRemap& r) {
+            Codec<std::vector<E>>::Remap(reflect_detail::FieldSelf<T>(self)->*member, r);
         };
         info_.fields.push_back(std::move(f));
         return *this;
