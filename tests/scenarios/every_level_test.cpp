@@ -29,11 +29,11 @@
 namespace {
 
 // The levels the bot wins today, in level order.
-constexpr int kWinnable[] = {0, 1, 2, 3, 4, 5, 6, 8, 12};
+constexpr int kWinnable[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
 // Levels still being built: they have their card and their activity, but not yet the handler and
 // scene data that make them winnable. When one lands, move it up into kWinnable; nothing else
 // needs to change.
-constexpr int kPending[] = {7, 9, 10, 11, 13};
+constexpr int kPending[] = {11, 13};
 
 constexpr float kLevelSeconds = 900;  // game time the bot has for one level
 
@@ -84,6 +84,9 @@ TEST_F(EveryLevel, PendingLevelsAreNotYetPlayedByTheseScenarios) {
 TEST_F(EveryLevel, TheBotWinsEachLevelByItsOwnObjective) {
     for (int level : kWinnable) {
         SCOPED_TRACE(Level(level));
+        // Each level as `brakka --level N --autoplay` plays it, from the run's default seed: the
+        // stream level's wandering ring, for one, draws from the generator.
+        world.random().Seed(1);
         ASSERT_TRUE(StartLevel(level));
         const float before = Time::time();
         const bool won = PlayUntilLogged(Level(level) + " Activity Completed", kLevelSeconds);
@@ -109,11 +112,13 @@ TEST(GameplayContent, LevelRewardsReachTheGameDataThroughTheRelay) {
 // The whole game from a fresh data folder, tapped through as a player would.
 class WholeGame : public EveryLevel {
   protected:
-    bool Tap(const std::string& path, float withinSeconds = 5) {
+    bool Tap(const std::string& path, float withinSeconds = 15) {
         for (int frame = 0; frame < static_cast<int>(withinSeconds * 60); ++frame) {
             SceneObject* o = world.Find(path);
             vec2 at{0};
-            if (o && o->activeInHierarchy() && ScreenCenterOf(*o, at)) {
+            // A finger that misses (a fade still over the panel) tries again, as a player does.
+            if (o && o->activeInHierarchy() && ScreenCenterOf(*o, at) &&
+                UiInput::Current()->ReceiverAt(at) == o) {
                 UiInput::Current()->PointerDown(at);
                 Step();
                 UiInput::Current()->PointerUp(at);
