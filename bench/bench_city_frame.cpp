@@ -71,8 +71,13 @@ std::unique_ptr<City> MakeCity(int characters, int buildings, bool asShipped = f
     if (asShipped) return c;
     if (SceneObject* enemy = w.Find("Arena/SparringEnemy")) {
         // AI-free: the crowd stands for what the engine pays per character, steered by the walker.
-        for (const char* ai : {"AIController", "AIChaseRange", "NavMeshAgent"})
-            while (Component* c = enemy->GetComponent(ai)) w.DestroyNow(*c);
+        // The agent sits on a child ("Agent"): take it off there too, or the crowd's avoidance
+        // runs for every character.
+        std::vector<SceneObject*> parts{enemy};
+        for (Transform* t : enemy->transform().children()) parts.push_back(&t->gameObject());
+        for (SceneObject* part : parts)
+            for (const char* ai : {"AIController", "AIChaseRange", "NavMeshAgent"})
+                while (Component* c = part->GetComponent(ai)) w.DestroyNow(*c);
         const vec3 centre = enemy->transform().position();
         // A square grid, 5 m apart (a capsule is 2.8 m wide), the shipped one among them.
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(characters))));
@@ -117,12 +122,14 @@ void BM_CityFrame(benchmark::State& state) {
     FrameProfile sum{};
     long allocations = 0;
     long worstAllocations = 0;
+    long framesWithAllocations = 0;
     for (auto _ : state) {
         const long before = gAllocations.load(std::memory_order_relaxed);
         w.Frame(kStep);
         const long made = gAllocations.load(std::memory_order_relaxed) - before;
         allocations += made;
         worstAllocations = std::max(worstAllocations, made);
+        framesWithAllocations += made > 0;
         const FrameProfile& p = w.profile();
         stats.Add(p.total);
         sum.physics += p.physics;
@@ -146,6 +153,7 @@ void BM_CityFrame(benchmark::State& state) {
     state.counters["end_ms"] = sum.endOfFrame / n;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
     state.counters["allocs_worst_frame"] = static_cast<double>(worstAllocations);
+    state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocations);
     state.counters["characters"] = city->characters;
     state.counters["buildings"] = city->buildings;
     // The cost of each character added since the next smaller size of the same building count.

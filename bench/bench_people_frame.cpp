@@ -1,7 +1,9 @@
 // A whole frame of the people levels without drawing, played by the bot from the start: the
 // rescue (6: burning wrecks, people in the hand, fades at each pick-up and drop-off) and carrying
-// people (8: the pick-up, the seated person, the bus). Each timed iteration is one frame of the
-// first minute of play. Prints ms per frame (mean, p95, worst) and the heap allocations per frame.
+// people (8: the pick-up, the seated person, the bus); and the axe level (13: the axe thrown and
+// called back through three AI raiders, won at about 20 s). Each timed iteration is one frame of
+// the first minute of play. Prints ms per frame (mean, p95, worst) and the heap allocations per
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +52,12 @@ void BM_PeopleLevelFrame(benchmark::State& state) {
     state.counters["worst_allocs"] = static_cast<double>(worstAllocations);
 }
 
-BENCHMARK(BM_PeopleLevelFrame)->Arg(6)->Arg(8)->Iterations(60 * 60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeopleLevelFrame)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(13)
+    ->Iterations(60 * 60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,19 +1,22 @@
 // Drawing a frame of the city: the shipped gameplay scene and city during level 0 (the bot
-// playing), rendered through the GL back end at 1280x720 on an offscreen surface, with a dust
-// cloud of 500 particles in view. Prints ms per frame split into scene, particles, UI and
-// post-processing (the GPU is finished between passes, so the parts add up; on a software
-// rasteriser the figures are informational), and the allocations of the render phase in steady
-// state.
+// playing), rendered through the GL back end on an offscreen surface, with a dust cloud of 500
+// particles in view, as curves: the sun's shadow map on and off, 640x360 to 1920x1080, and more
+// buildings in view (copies of the city's own). Prints ms per frame split into scene, particles,
+// UI and post-processing (the GPU is finished between passes, so the parts add up; on a software
+// rasteriser only the ratios between sizes count), and the allocations of the render phase in
+// steady state.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "app/game_app.h"
+#include "game/levels/building.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "platform/core/log.h"
@@ -33,8 +36,12 @@ struct Scene {
     std::string error;
 };
 
-Scene& Shared() {
-    static Scene s = [] {
+// One world per resolution, kept for the run (a GL context each).
+Scene& Shared(int width, int height) {
+    static std::map<std::pair<int, int>, Scene> worlds;
+    auto [it, fresh] = worlds.try_emplace({width, height});
+    if (!fresh) return it->second;
+    it->second = [&] {
         Scene c;
         Log::SetLevel(LogLevel::Warn);
         RegisterAllTypes();
@@ -46,7 +53,7 @@ Scene& Shared() {
         g.contentDir = DefaultContentDir();
         g.autoplay = true;
         AddGameSystems(w, std::move(g));
-        c.render = AddOffscreenRenderer(w, 1280, 720, c.error);
+        c.render = AddOffscreenRenderer(w, width, height, c.error);
         if (!c.render) return c;
         AddUiOverlay(w, *c.render);  // the HUD, as the game draws it
         c.render->SetProfiling(true);
@@ -69,17 +76,39 @@ Scene& Shared() {
         for (int i = 0; i < 60; ++i) w.Frame(1.0f / 60);
         return c;
     }();
-    return s;
+    return it->second;
+}
+
+// Copies of the city's first building on a grid in front of the player until the city has
+// `count` more than it shipped with (the copies stay for the following sizes).
+void AddBuildings(World& w, int count) {
+    static std::map<World*, int> added;
+    std::vector<building*> shipped;
+    w.FindAll(shipped);
+    SceneObject* player = w.FindWithTag("Player");
+    if (shipped.empty() || !player) return;
+    const vec3 at = player->transform().position();
+    const vec3 forward = player->transform().forward();
+    const vec3 right = player->transform().right();
+    for (int& i = added[&w]; i < count; ++i) {
+        const float across = static_cast<float>(i % 20) - 10;
+        const float along = static_cast<float>(i / 20);
+        w.Instantiate(shipped[0]->gameObject(),
+                      at + forward * (60.0f + 25 * along) + right * across * 25.0f,
+                      shipped[0]->transform().rotation());
+    }
+    for (int i = 0; i < 30; ++i) w.Frame(1.0f / 60);
 }
 
 void BM_RenderCityFrame(benchmark::State& state) {
-    Scene& s = Shared();
+    Scene& s = Shared(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     if (!s.render) {
         state.SkipWithError(("no GL context: " + s.error).c_str());
         return;
     }
     World& w = *s.world;
-    // Arg 1: the sun's shadow map as shipped; arg 0: the same frame without it.
+    AddBuildings(w, static_cast<int>(state.range(3)));
+    // Shadows 1: the sun's shadow map as shipped; 0: the same frame without it.
     std::vector<Light*> lights;
     w.FindAll(lights);
     for (Light* l : lights) l->shadows = state.range(0) != 0;
@@ -107,11 +136,19 @@ void BM_RenderCityFrame(benchmark::State& state) {
     state.counters["ui_ms"] = sum.ui / frames;
     state.counters["post_ms"] = sum.post / frames;
     state.counters["allocs_per_render"] = static_cast<double>(allocations) / frames;
+    state.counters["objects"] = static_cast<double>(w.objectCount());
 }
+// Shadows on and off at each resolution, then more buildings at 1280x720.
 BENCHMARK(BM_RenderCityFrame)
-    ->ArgName("shadows")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"shadows", "width", "height", "buildings"})
+    ->Args({0, 640, 360, 0})
+    ->Args({1, 640, 360, 0})
+    ->Args({0, 1280, 720, 0})
+    ->Args({1, 1280, 720, 0})
+    ->Args({0, 1920, 1080, 0})
+    ->Args({1, 1920, 1080, 0})
+    ->Args({1, 1280, 720, 100})
+    ->Args({1, 1280, 720, 400})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 

@@ -50,11 +50,11 @@ vec3 AutoplayBot::NearestWall(building& b, vec3 from) {
 }
 
 building* AutoplayBot::PickTarget(vec3 from) {
-    std::vector<building*> all;
-    world_.FindAll(all);
+    buildings_.clear();
+    world_.FindAll(buildings_);
     building* best = nullptr;
     float bestDistance = INFINITY;
-    for (building* b : all) {
+    for (building* b : buildings_) {
         if (b->BuildingDestroyed) continue;
         const vec3 wall = NearestWall(*b, from);
         const float d = glm::length(Flat(wall - from));

@@ -90,6 +90,8 @@ class AutoplayBot : public EngineSystem {
     Ref<building> target_;
     Ref<SceneObject> unit_;  // the tank, jet or ship being gone for
     std::vector<Collider*> colliders_;
+    std::vector<building*>
+        buildings_;  // PickTarget's list, kept so a steady frame allocates nothing
     bool attackHeld_ = false;
     const char* held_ = nullptr;  // another button tapped last frame, let go this frame
     float attackCooldown_ = 0;
@@ -103,5 +105,6 @@ class AutoplayBot : public EngineSystem {
     float cutsceneClock_ = 0;
     float readClock_ = 0;  // seconds a typed sentence has been on show
     float tapCooldown_ = 0;
+    float axeClock_ = 0;  // seconds since the axe button was last pressed
     float cargoSettle_ = 0;  // cargo levels: seconds left for the last tap to be answered
 };

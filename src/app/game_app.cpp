@@ -247,7 +247,8 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<TweenSystem>();
     if (s.withAds) world.AddSystem<ads::AdSystem>(world, s.ads);
     world.AddSystem<HttpClient>(s.http);
-    world.AddSystem<PhysicsWorld>();
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
+    for (auto [a, b] : scenes.buildList().ignoredCollisions) physics.IgnoreLayerCollision(a, b);
     world.AddSystem<NavMesh>();
     world.AddSystem<AnimatorSystem>(&world);
     return scenes;

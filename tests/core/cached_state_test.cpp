@@ -1,8 +1,11 @@
 // What the world keeps instead of searching: cached world poses that follow every kind of write,
-// and the live lists of components that systems walk.
+// the live lists of components that systems walk, and the lookups remembered per object until its
+// components change.
 #include <glm/gtc/epsilon.hpp>
 
 #include "core/probe.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 
 namespace {
 
@@ -156,6 +159,42 @@ TEST_F(CachedState, LiveListWalksSkipWhatLeavesAndDeferWhatJoins) {
     }
     EXPECT_EQ(walked, (std::vector<std::string>{"First"}));
     EXPECT_EQ(LiveProbes(), (std::vector<std::string>{"First", "Late"}));
+}
+
+// A body's collider and the main camera are remembered, not searched for each time: they must
+// follow components added, disabled, retagged and destroyed (a stale collider would be freed
+// memory).
+TEST_F(CachedState, RememberedLookupsFollowTheComponentsOfTheirObjects) {
+    SceneObject& o = Make("Body");
+    auto* body = o.AddComponent<Rigidbody>();
+    EXPECT_EQ(body->collider(), nullptr);
+    auto* box = o.AddComponent<BoxCollider>();
+    EXPECT_EQ(body->collider(), box);
+    world.DestroyNow(*box);
+    EXPECT_EQ(body->collider(), nullptr);
+    auto* ball = o.AddComponent<SphereCollider>();
+    EXPECT_EQ(body->collider(), ball);
+    world.Destroy(*ball);
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(body->collider(), nullptr);
+
+    EXPECT_EQ(Camera::main(), nullptr);
+    auto* first = Make("First").AddComponent<Camera>();
+    SceneObject& tagged = Make("Tagged");
+    auto* second = tagged.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), first);  // no camera tagged yet: the first one
+    tagged.tag = "MainCamera";
+    EXPECT_EQ(Camera::main(), second);
+    second->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), first);
+    second->SetEnabled(true);
+    tagged.SetActive(false);
+    EXPECT_EQ(Camera::main(), first);
+    tagged.SetActive(true);
+    world.DestroyNow(first->gameObject());
+    EXPECT_EQ(Camera::main(), second);
+    world.DestroyNow(tagged);
+    EXPECT_EQ(Camera::main(), nullptr);
 }
 
 }  // namespace

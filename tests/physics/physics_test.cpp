@@ -76,6 +76,31 @@ TEST_F(PhysicsTest, FallingSphereLandsOnStaticBoxRestsSleepsAndReportsTheContact
     EXPECT_EQ(probe->lines, (std::vector<std::string>{"Hit:Ground", "Left:Ground"}));
 }
 
+// A floor made a trigger at run time lets the resting ball through; made solid again, it catches
+// the ball falling onto it.
+TEST_F(PhysicsTest, ACollidersTriggerSettingChangedAtRunTimeTakesEffectNextStep) {
+    BoxCollider& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    Box("Pit", {0, -20.5f, 0}, {10, 1, 10});
+    Rigidbody& ball = Ball("Ball", {0, 1, 0});
+    auto* probe = ball.gameObject().AddComponent<ContactProbe>();
+    StepSeconds(1);
+    ASSERT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
+
+    floor.isTrigger = true;
+    ball.WakeUp();
+    StepSeconds(0.5f);
+    EXPECT_LT(ball.transform().position().y, -0.5f) << "fell through the trigger";
+
+    floor.isTrigger = false;
+    ball.SetVelocity(vec3(0));
+    ball.transform().SetPosition({0, 3, 0});
+    StepSeconds(2);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f) << "caught by the solid floor again";
+    // Each change of kind ends the contact of the old kind and begins one of the new.
+    EXPECT_EQ(probe->lines, (std::vector<std::string>{"Hit:Floor", "Left:Floor", "Enter:Floor",
+                                                      "Exit:Floor", "Hit:Floor"}));
+}
+
 // Bullet's copy of a collider that is not simulated must follow the transform game code moves.
 TEST_F(PhysicsTest, KinematicAndStaticCollidersFollowTheirTransformsIntoBullet) {
     for (bool kinematic : {true, false}) {

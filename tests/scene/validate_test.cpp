@@ -82,4 +82,19 @@ TEST_F(ValidateTest, WhatTheGameNeedsToStartIsChecked) {
                             "content/config/build.json: /: the build configuration is an object"));
 }
 
+TEST_F(ValidateTest, IgnoredCollisionsArePairsOfListedLayers) {
+    Write("build.json", R"({ "scenes": [ { "name": "City", "path": "scenes/city.json" } ],
+        "layers": ["Default", "Weapon", "Enemy"],
+        "ignoreCollisions": [["Weapon", "Enemy"], ["Weapon", "Lava"], ["Weapon"], "Enemy"] })");
+    Write("scenes/city.json", R"({ "name": "City", "objects": [] })");
+    std::vector<std::string> messages;
+    ValidateContent(content.path(), messages);
+    EXPECT_THAT(messages,
+                ElementsAre("content/build.json: /ignoreCollisions/1/1: no layer 'Lava'",
+                            "content/build.json: /ignoreCollisions/2: a pair of layer names "
+                            "[\"A\", \"B\"], got [\"Weapon\"]",
+                            "content/build.json: /ignoreCollisions/3: a pair of layer names "
+                            "[\"A\", \"B\"], got \"Enemy\""));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // small Align component that offers two of them to scene events.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -29,10 +30,19 @@ class ASMethods {
     template <class C>
     static Transform* GetClosestTranfrom(const std::vector<C*>& obj, Transform* from) {
         if (!from) return nullptr;
-        std::vector<Transform*> ts;
-        ts.reserve(obj.size());
-        for (C* c : obj) ts.push_back(c ? &c->transform() : nullptr);
-        return GetClosestTranfrom(ts, from->position());
+        // Straight over the components: a list of their transforms would allocate every attack.
+        const vec3 at = from->position();
+        Transform* best = nullptr;
+        float bestDistance = std::numeric_limits<float>::infinity();
+        for (C* c : obj) {
+            if (!c) continue;
+            const float d = math::Distance(c->transform().position(), at);
+            if (d < bestDistance) {
+                best = &c->transform();
+                bestDistance = d;
+            }
+        }
+        return best;
     }
     template <class T>
     static T BoolCondition(bool Condition, T p, T n) {

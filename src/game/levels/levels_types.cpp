@@ -10,6 +10,8 @@
 #include "game/levels/cargo_handlers.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
+#include "game/levels/level11_handler.h"
+#include "game/levels/level13_handler.h"
 #include "game/levels/people_handlers.h"
 #include "game/levels/rubble.h"
 #include "game/levels/shells.h"
@@ -35,6 +37,7 @@ bool LiveChunks(const int& v) {
 }  // namespace
 
 void RegisterLevelTypes(Registry& r) {
+    r.Component<Level13Handler>("Level13Handler");
     r.Component<building>("building")
         .Field("timePeriod", &building::timePeriod)
         .Field("xAxis", &building::xAxis)
@@ -76,6 +79,7 @@ void RegisterLevelTypes(Registry& r) {
     RegisterMilitaryTypes(r);
     RegisterPeopleHandlerTypes(r);
     RegisterCargoHandlerTypes(r);
+    RegisterStruggleTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {

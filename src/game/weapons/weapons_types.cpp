@@ -1,14 +1,21 @@
 // Weapons and enemies types for scene data.
 #include "game/weapons/weapons_types.h"
 
+#include <cmath>
+
 #include "game/character/character_controller.h"
+#include "game/combat/character_health.h"
 #include "game/combat/combat_mechanics.h"
 #include "game/weapons/ai_chase_range.h"
 #include "game/weapons/ai_controller.h"
 #include "game/weapons/gun_mechanics.h"
+#include "game/weapons/throw_controller.h"
+#include "game/weapons/weapon_axe.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_codec.h"
 #include "platform/audio/audio_source.h"
+#include "platform/camera/impulse_source.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/core/transform.h"
 #include "platform/nav/nav.h"
 #include "platform/reflect/registry.h"
@@ -38,6 +45,42 @@ void RegisterWeaponTypes(Registry& r) {
         .Field(
             "Range", &AIChaseRange::Range, [](float v) { return v > 0 && v <= 10000; },
             "a range above 0 and at most 10000 metres");
+
+    r.Component<ThrowController>("ThrowController")
+        .Field(
+            "returnTime", &ThrowController::returnTime, [](float v) { return v >= 0 && v <= 1; },
+            "a share of the return curve, 0 to 1")
+        .Field("weapon", &ThrowController::weapon)
+        .Field("hand", &ThrowController::hand)
+        .Field("spine", &ThrowController::spine)
+        .Field("curvePoint", &ThrowController::curvePoint)
+        .Field(
+            "throwPower", &ThrowController::throwPower,
+            [](float v) { return v >= 0 && v <= 10000; }, "an impulse of 0 to 10000")
+        .Field("cameraZoomOffset", &ThrowController::cameraZoomOffset)
+        .Field("walking", &ThrowController::walking)
+        .Field("aiming", &ThrowController::aiming)
+        .Field("hasWeapon", &ThrowController::hasWeapon)
+        .Field("pulling", &ThrowController::pulling)
+        .Field("virtualCamera", &ThrowController::virtualCamera)
+        .Field("impulseSource", &ThrowController::impulseSource)
+        .Operation("AxeThrowButton", &ThrowController::AxeThrowButton)
+        .Operation("WeaponThrow", &ThrowController::WeaponThrow)
+        .Operation("WeaponStartPull", &ThrowController::WeaponStartPull)
+        .Operation("WeaponCatch", &ThrowController::WeaponCatch);
+
+    r.Component<WeaponAxe>("WeaponAxe")
+        .Field("activated", &WeaponAxe::activated)
+        .Field(
+            "rotationSpeed", &WeaponAxe::rotationSpeed,
+            [](float v) { return std::abs(v) <= 100000; },
+            "a spin of at most 100000 degrees per second either way");
+    r.Component<AxeMoving>("AxeMoving")
+        .Field(
+            "FloatStrength", &AxeMoving::FloatStrength, [](float v) { return std::abs(v) <= 1000; },
+            "at most 1000 metres either way");
+    r.Component<LevelAxeHandler>("LevelAxeHandler");
+    r.Component<AxeTarget>("AxeTarget").Field("Health", &AxeTarget::Health);
 
     // Amounts are gauge units (the gauges show them out of 100); a step's cost or gain beyond a
     // whole gauge, or a negative one, is a typing slip in the data.

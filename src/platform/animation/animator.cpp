@@ -556,8 +556,15 @@ void Animator::MoveRoot(vec3 localDelta) {
     const vec3 d = heading * localDelta;
     deltaPosition_ = d;
     std::vector<IAnimatorMoveHandler*>& handlers = moveHandlers_;
-    handlers.clear();
-    gameObject().GetComponents(handlers);
+    // Gathered again only when the object's components change: asking each component for the
+    // interface every frame was a good part of a crowd's animation phase.
+    if (const uint32_t v = gameObject().componentsVersion();
+        !moveHandlersKnown_ || v != moveHandlersVersion_) {
+        handlers.clear();
+        gameObject().GetComponents(handlers);
+        moveHandlersVersion_ = v;
+        moveHandlersKnown_ = true;
+    }
     bool handled = false;
     for (IAnimatorMoveHandler* h : handlers) {
         auto* c = dynamic_cast<Component*>(h);

@@ -144,5 +144,7 @@ class Animator : public Component {
     // Scratch lists kept between frames so the animation phase allocates nothing.
     std::vector<Ref<Component>> receivers_;
     std::vector<IAnimatorMoveHandler*> moveHandlers_;
+    uint32_t moveHandlersVersion_ = 0;
+    bool moveHandlersKnown_ = false;
     std::vector<Transform*> walk_;
 };

@@ -13,6 +13,8 @@ class Application {
     int screenHeight = 720;
     int sleepTimeout = -2;  // -1 never sleep, -2 the system setting
     bool headless = true;
+    // The system mouse pointer over the window; a touch game may hide it.
+    bool cursorVisible = true;
     bool quitRequested = false;
 
     void Quit() { quitRequested = true; }

@@ -20,6 +20,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component, uint3
     c->callbacks_ = callbackMask;
     if (callbackMask == callbacks::kAll && c->type_) c->callbacks_ = c->type_->callbackMask;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     world_->OnComponentAdded(*c);
     return c;
 }

@@ -35,6 +35,9 @@ class SceneObject : public Object {
     Component* AddComponent(std::unique_ptr<Component> component,
                             uint32_t callbackMask = callbacks::kAll);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Moves on whenever a component is added or destroyed: a list of them gathered once holds
+    // while this stays the same.
+    uint32_t componentsVersion() const { return componentsVersion_; }
 
     template <class T>
     T* GetComponent() const {
@@ -88,6 +91,7 @@ class SceneObject : public Object {
     Scene* scene_ = nullptr;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentsVersion_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the world places the object
     bool destroyed_ = false;

@@ -574,6 +574,7 @@ void World::DestroyComponentNow(Component& c) {
         sequences_->StopAll(c);
         DisableComponent(c);
         c.destroyed_ = true;
+        ++c.gameObject_->componentsVersion_;
         if (c.awoken_) c.OnDestroy();
         sequences_->StopAll(c);  // anything OnDestroy started
         Untrack(c);
@@ -593,6 +594,7 @@ void World::DestroyComponentNow(Component& c) {
     if (it != o.components_.end()) {
         componentGraveyard_.push_back(std::move(*it));
         o.components_.erase(it);
+        ++o.componentsVersion_;
     }
 }
 
@@ -646,6 +648,7 @@ void World::FreeGraveyard() {
                 if (c->destroyed_) componentGraveyard_.push_back(std::move(c));
             o->components_.erase(std::remove(o->components_.begin(), o->components_.end(), nullptr),
                                  o->components_.end());
+            ++o->componentsVersion_;
         }
     componentSweeps_.clear();
     // Children are in the graveyard with their parents; cut the links before freeing.

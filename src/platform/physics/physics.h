@@ -138,6 +138,11 @@ class Rigidbody : public Component {
     PhysicsBody* body() const;
     vec3 velocity_{0};  // kept while there is no Bullet body yet
     vec3 angularVelocity_{0};
+    // The object's collider, looked up again only when its components change (locomotion asks
+    // for the velocity many times a frame).
+    mutable Collider* collider_ = nullptr;
+    mutable uint32_t colliderVersion_ = 0;
+    mutable bool colliderKnown_ = false;
     vec3 pendingForce_{0};  // newtons for the next step, applied when the body appears
 };
 

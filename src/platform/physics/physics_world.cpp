@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -76,7 +77,13 @@ void Collider::OnDisable() {
 }
 
 Collider* Rigidbody::collider() const {
-    return GetComponent<Collider>();
+    const uint32_t v = gameObject().componentsVersion();
+    if (!colliderKnown_ || v != colliderVersion_) {
+        collider_ = GetComponent<Collider>();
+        colliderVersion_ = v;
+        colliderKnown_ = true;
+    }
+    return collider_;
 }
 
 PhysicsBody* Rigidbody::body() const {
@@ -470,6 +477,10 @@ void PhysicsWorld::PushPoses() {
         const quat q = t.rotation();
         Rigidbody* rb = b.rigidbody;
         btRigidBody* r = b.rigid();
+        // A collider switched between trigger and solid since the last step.
+        const int flags = b.object->getCollisionFlags();
+        if (b.collider->isTrigger != ((flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0))
+            b.object->setCollisionFlags(flags ^ btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (rb && r) {
             // Settings changed since the last step.
             if (rb->isKinematic != r->isKinematicObject()) {
@@ -591,7 +602,11 @@ void PhysicsWorld::DiffPairs() {
         if (cb->handle().slot < ca->handle().slot) std::swap(ca, cb);
         now.push_back(Pair{Ref<Collider>(ca), Ref<Collider>(cb), trigger});
     }
-    auto key = [](const Pair& p) { return std::make_pair(p.a.handle().slot, p.b.handle().slot); };
+    // Ordered by handle, not address (the same order every run); the kind is part of a pair: a
+    // collider made a trigger mid-contact ends the collision and enters as a trigger.
+    auto key = [](const Pair& p) {
+        return std::make_tuple(p.a.handle().slot, p.b.handle().slot, p.trigger);
+    };
     auto less = [&](const Pair& x, const Pair& y) { return key(x) < key(y); };
     std::sort(now.begin(), now.end(), less);
     now.erase(std::unique(now.begin(), now.end(),

@@ -10,16 +10,16 @@
 Camera* Camera::main() {
     World* w = World::CurrentOrNull();
     if (!w) return nullptr;
-    Camera* tagged = nullptr;
+    // From the live cameras (look-ats and screen probes ask every frame); an object counts by its
+    // first camera, as a lookup by component would find it.
     Camera* first = nullptr;
-    w->ForEachObject([&](SceneObject& o) {
-        if (tagged || !o.activeInHierarchy()) return;
-        Camera* c = o.GetComponent<Camera>();
-        if (!c || !c->enabled()) return;
-        if (o.CompareTag("MainCamera")) tagged = c;
+    for (Camera* c : w->Live<Camera>()) {
+        SceneObject& o = c->gameObject();
+        if (o.GetComponent<Camera>() != c) continue;
+        if (o.CompareTag("MainCamera")) return c;
         if (!first) first = c;
-    });
-    return tagged ? tagged : first;
+    }
+    return first;
 }
 
 mat4 Camera::ViewMatrix() const {

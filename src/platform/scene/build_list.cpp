@@ -28,7 +28,7 @@ BuildList BuildList::FromJson(const nlohmann::json& j, const std::string& label,
         return out;
     }
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "scenes" && it.key() != "layers")
+        if (it.key() != "scenes" && it.key() != "layers" && it.key() != "ignoreCollisions")
             error("/" + it.key(), "the build list has no key '" + it.key() + "'");
 
     if (!j.contains("scenes") || !j["scenes"].is_array()) {
@@ -101,6 +101,28 @@ BuildList BuildList::FromJson(const nlohmann::json& j, const std::string& label,
                         seen.emplace(name, i);
                 }
                 out.layers.push_back(std::move(name));
+            }
+        }
+    }
+    if (j.contains("ignoreCollisions")) {
+        const auto& list = j["ignoreCollisions"];
+        if (!list.is_array()) {
+            error("/ignoreCollisions",
+                  "the ignored collisions are a list of layer pairs [[\"A\", \"B\"]], got " +
+                      list.dump());
+        } else {
+            for (size_t i = 0; i < list.size(); ++i) {
+                const std::string at = "/ignoreCollisions/" + std::to_string(i);
+                const auto& e = list[i];
+                if (!e.is_array() || e.size() != 2 || !e[0].is_string() || !e[1].is_string()) {
+                    error(at, "a pair of layer names [\"A\", \"B\"], got " + e.dump());
+                    continue;
+                }
+                const int a = out.LayerOf(e[0].get<std::string>());
+                const int b = out.LayerOf(e[1].get<std::string>());
+                if (a < 0) error(at + "/0", "no layer '" + e[0].get<std::string>() + "'");
+                if (b < 0) error(at + "/1", "no layer '" + e[1].get<std::string>() + "'");
+                if (a >= 0 && b >= 0) out.ignoredCollisions.emplace_back(a, b);
             }
         }
     }

@@ -1,9 +1,10 @@
 // The build list, content/build.json: the scenes in build order (index 0 starts the game) and the
-// names of the 32 object layers.
+// names of the 32 object layers and the pairs of layers that pass through each other.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@ struct BuildList {
     };
     std::vector<Entry> scenes;
     std::vector<std::string> layers;  // index = layer number
+    // Pairs of layer numbers whose objects never touch ("ignoreCollisions": [["Weapon", "Enemy"]]).
+    std::vector<std::pair<int, int>> ignoredCollisions;
 
     int IndexOf(std::string_view sceneName) const;
     // The layer number of a name; -1 when the list has no such layer.

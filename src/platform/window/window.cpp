@@ -153,6 +153,10 @@ void Window::PumpEvents(World& world) {
     // points, which are scaled to them.
     app.screenWidth = pixW;
     app.screenHeight = pixH;
+    if (app.cursorVisible != cursorShown_) {
+        cursorShown_ = app.cursorVisible;
+        SDL_ShowCursor(cursorShown_ ? SDL_ENABLE : SDL_DISABLE);
+    }
     const vec2 toPixels(winW > 0 ? static_cast<float>(pixW) / static_cast<float>(winW) : 1.0f,
                         winH > 0 ? static_cast<float>(pixH) / static_cast<float>(winH) : 1.0f);
     SDL_Event e;

@@ -59,6 +59,7 @@ class Window : public RenderSurface {
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool offscreen_ = false;
+    bool cursorShown_ = true;  // as last told to SDL
     DesktopInput desktop_;
     WindowEventListener* listener_ = nullptr;
     bool deviceInput_ = true;
