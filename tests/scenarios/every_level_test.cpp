@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,11 +30,11 @@
 namespace {
 
 // The levels the bot wins today, in level order.
-constexpr int kWinnable[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+constexpr std::initializer_list<int> kWinnable = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 // Levels still being built: they have their card and their activity, but not yet the handler and
 // scene data that make them winnable. When one lands, move it up into kWinnable; nothing else
 // needs to change.
-constexpr int kPending[] = {11, 13};
+constexpr std::initializer_list<int> kPending = {};
 
 constexpr float kLevelSeconds = 900;  // game time the bot has for one level
 
