@@ -653,6 +653,33 @@ bool Billboard(const std::string& out) {
     return c.Save(out + "/textures/billboard.png");
 }
 
+// Cracked concrete for the struggle's dam wall: pale speckled concrete with dark cracks running
+// out from the middle, each splitting as it goes.
+bool CrackedConcrete(const std::string& out) {
+    Canvas c(256, 256);
+    Rng rng(113);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float v = 0.62f + rng.Uniform() * 0.07f;
+            c.at(x, y) = {v, v * 0.98f, v * 0.94f, 1};
+        }
+    std::function<void(float, float, float, float, int)> crack = [&](float x, float y, float a,
+                                                                     float w, int depth) {
+        for (int s = 0; s < 9; ++s) {
+            a += (rng.Uniform() - 0.5f) * 0.9f;
+            const float nx = x + std::cos(a) * 14, ny = y + std::sin(a) * 14;
+            c.Fill({0.1f, 0.09f, 0.08f, 0.95f},
+                   [=](float px, float py) { return Cover(Segment(px, py, x, y, nx, ny) - w); });
+            x = nx;
+            y = ny;
+            w = std::max(0.6f, w * 0.85f);
+            if (depth < 2 && rng.Uniform() > 0.7f) crack(x, y, a + 0.8f, w, depth + 1);
+        }
+    };
+    for (int i = 0; i < 6; ++i) crack(128, 128, static_cast<float>(i) * 1.05f, 2.6f, 0);
+    return c.Save(out + "/textures/cracked_concrete.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -668,6 +695,6 @@ int main(int argc, char** argv) {
     }
     const bool ok = Button(out) && Panel(out) && Round(out) && Ring(out) && Icons(out) &&
                     LoadingScreens(out) && Windows(out) && Asphalt(out) && LevelCards(out);
-    const bool props = Billboard(out);
+    const bool props = Billboard(out) && CrackedConcrete(out);
     return ok && props ? 0 : 1;
 }

@@ -126,7 +126,9 @@ TEST(KillTest, ThreeHundredKillsLoseNothingReportedSavedAndTearNothing) {
     const std::string dataPath = dir / "Quillmoor.Data";
     std::mt19937 rng(14);
     int reported = 0, kills = 0, windows = 0, midSave = 0, maxStep = 0, lag = 0;
-    for (; kills < 300; ++kills) {
+    // Three hundred kills, and on a loaded machine (children slow to start) more, with longer
+    // lives, until the runs have played past step 300 between them.
+    for (; kills < 300 || (maxStep <= 300 && kills < 900); ++kills) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const pid_t pid = fork();
@@ -137,8 +139,9 @@ TEST(KillTest, ThreeHundredKillsLoseNothingReportedSavedAndTearNothing) {
         }
         close(fds[1]);
         // Anywhere from the start-up to a few dozen frames in.
+        const int longest = kills < 300 ? 25000 : 150000;
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 25000)(rng)));
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, longest)(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

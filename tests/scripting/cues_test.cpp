@@ -198,3 +198,21 @@ TEST_F(Cues, TheShippedApeAnswersItsClipsEvents) {
     EXPECT_TRUE(heard);
     EXPECT_GT(dust.particleCount(), 0);
 }
+
+// Every mesh without a collider gets one mesh collider, once; then the command goes away.
+TEST_F(Cues, GenerateCollidersGivesEachBareMeshOneCollider) {
+    Load(R"({ "id": "Set", "components": [
+                { "type": "MeshRenderer", "mesh": "Box" }, { "type": "GenerateColliders" } ],
+              "children": [
+                { "name": "Bare", "components": [{ "type": "MeshRenderer", "mesh": "Box" }] },
+                { "name": "Held", "components": [{ "type": "MeshRenderer", "mesh": "Box" },
+                                                 { "type": "BoxCollider" }] } ] })");
+    Step();
+    Get<GenerateColliders>("Set").GanerateColliders();
+    EXPECT_EQ(Named("Set").GetComponent<GenerateColliders>(), nullptr);
+    std::vector<Collider*> colliders;
+    Named("Set").GetComponentsInChildren<Collider>(colliders, true);
+    EXPECT_EQ(colliders.size(), 3u);
+    EXPECT_EQ(log.Count("Add MeshCollider To Object Named Bare"), 1u);
+    EXPECT_EQ(log.Count("Add MeshCollider To Object Named Set"), 1u);
+}

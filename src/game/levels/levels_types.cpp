@@ -10,6 +10,7 @@
 #include "game/levels/cargo_handlers.h"
 #include "game/levels/field_of_view.h"
 #include "game/levels/fighter_jet.h"
+#include "game/levels/level11_handler.h"
 #include "game/levels/level13_handler.h"
 #include "game/levels/people_handlers.h"
 #include "game/levels/rubble.h"
@@ -78,6 +79,7 @@ void RegisterLevelTypes(Registry& r) {
     RegisterMilitaryTypes(r);
     RegisterPeopleHandlerTypes(r);
     RegisterCargoHandlerTypes(r);
+    RegisterStruggleTypes(r);
 }
 
 void RegisterMilitaryTypes(Registry& r) {

@@ -2,12 +2,7 @@
 // down, and the wins that follow.
 #include "game/levels/people_handlers.h"
 
-#include <string>
-#include <string_view>
-
-#include "game/core/activity_manager.h"
 #include "game/levels/carry_steps.h"
-#include "game/ui/fading.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_codec.h"
@@ -16,58 +11,13 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/core/world.h"
-#include "platform/reflect/load_context.h"
 #include "platform/reflect/registry.h"
-
-namespace {
-
-void ScreenFade() {
-    if (Fading* f = Fading::Instance()) f->DoFadingDo();
-}
-
-// `t` becomes a child of `point` and takes its world pose.
-void Carry(Transform& t, Transform* point) {
-    if (!point) return;
-    t.SetParent(point);
-    t.SetPositionAndRotation(point->position(), point->rotation());
-}
-
-void WinMission() {
-    if (ActivityManager* m = ActivityManager::Instance()) {
-        m->CurrentActivityComplete();
-        m->NexActivityUnlock();
-    }
-}
-
-// A list field of the scene data that must hold at least `least` entries: a shorter list is a
-// located load error, so the level never reaches for a person it does not have. (The list is
-// read in place: its references bind late, into the list that stays.)
-template <class T, class E>
-void ListField(TypeInfo& info, std::string name, std::vector<E> T::*member, size_t least,
-               std::string what) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.read = [member, least, what](void* self, const Json& j, LoadContext& ctx) {
-        auto& list = reflect_detail::FieldSelf<T>(self)->*member;
-        const size_t before = ctx.errors.size();
-        Codec<std::vector<E>>::Read(list, j, ctx);
-        if (ctx.errors.size() == before && list.size() < least)
-            ctx.Error("expected at least " + std::to_string(least) + " " + what + ", got " +
-                      std::to_string(list.size()));
-    };
-    f.remap = [member](void* self, const RefRemap& r) {
-        Codec<std::vector<E>>::Remap(reflect_detail::FieldSelf<T>(self)->*member, r);
-    };
-    info.fields.push_back(std::move(f));
-}
-
-}  // namespace
 
 // ---- the rescue
 
 void Level6Handler::peoples(Transform* npc) {
     UIManager* ui = UIManager::Instance();
-    if (npc && ui) Carry(*npc, ui->NPCPoint.get());
+    if (npc && ui) carry::AttachTo(*npc, ui->NPCPoint.get());
 }
 
 void Level6Handler::Holding(bool b) {
@@ -91,7 +41,7 @@ void Level6Handler::DropLoction() {
     if (Animator* person = carry::Entry(NPcAni, peopleIndex, *this, "NPcAni")) {
         Transform& t = person->transform();
         t.SetParent(nullptr);
-        Carry(t, DropLocation.get());
+        carry::AttachTo(t, DropLocation.get());
     }
     if (CurrentIdle >= kPeople) StartSequence(LevelComplete());
     ++peopleIndex;
@@ -99,11 +49,11 @@ void Level6Handler::DropLoction() {
 
 TimedSequence Level6Handler::LevelComplete() {
     co_await Wait(2);
-    WinMission();
+    carry::WinMission();
 }
 
 void Level6Handler::ScreenFasde() {
-    ScreenFade();
+    carry::ScreenFade();
 }
 
 // ---- carrying people
@@ -137,16 +87,16 @@ TimedSequence Levl8Handler::PeoplePickUpCortine() {
     person->SetActive(true);
     if (Animator* a = person->GetComponent<Animator>()) a->SetBool("Sit", true);
     UIManager* ui = UIManager::Instance();
-    if (ui) Carry(person->transform(), ui->SitPoint.get());
+    if (ui) carry::AttachTo(person->transform(), ui->SitPoint.get());
 }
 
 void Levl8Handler::PlacementPoint() {
-    ScreenFade();
+    carry::ScreenFade();
     if (SceneObject* person = carry::Entry(peoples, NpcNumber, *this, "peoples"))
         world().Destroy(*person);
     ++NpcNumber;
     if (NpcNumber >= kPeople) {
-        WinMission();
+        carry::WinMission();
         // Everyone is across: there is no next pick-up to offer, unless the data has one.
         if (static_cast<size_t>(NpcNumber) >= PickUpTrigger.size()) return;
     }
@@ -155,8 +105,12 @@ void Levl8Handler::PlacementPoint() {
 }
 
 void RegisterPeopleHandlerTypes(Registry& r) {
-    auto rescue = r.Component<Level6Handler>("Level6Handler");
-    rescue.Field("DropLocation", &Level6Handler::DropLocation)
+    r.Component<Level6Handler>("Level6Handler")
+        .Field("DropLocation", &Level6Handler::DropLocation)
+        .ListField("PickUpLoaction", &Level6Handler::PickUpLoaction, Level6Handler::kPeople,
+                   "pick-up markers, one per person")
+        .ListField("NPcAni", &Level6Handler::NPcAni, Level6Handler::kPeople,
+                   "animators, one per person")
         .Field("CurrentLocation", &Level6Handler::CurrentLocation)
         .Field("CurrentIdle", &Level6Handler::CurrentIdle)
         .Field("AudioS", &Level6Handler::AudioS)
@@ -168,19 +122,14 @@ void RegisterPeopleHandlerTypes(Registry& r) {
         .Operation("PickUpLocation", &Level6Handler::PickUpLocation)
         .Operation("DropLoction", &Level6Handler::DropLoction)
         .Operation("ScreenFasde", &Level6Handler::ScreenFasde);
-    ListField(rescue.info(), "PickUpLoaction", &Level6Handler::PickUpLoaction,
-              Level6Handler::kPeople, "pick-up markers, one per person");
-    ListField(rescue.info(), "NPcAni", &Level6Handler::NPcAni, Level6Handler::kPeople,
-              "animators, one per person");
-
-    auto carry = r.Component<Levl8Handler>("Levl8Handler");
-    carry.Field("PlacmentPoint", &Levl8Handler::PlacmentPoint)
+    r.Component<Levl8Handler>("Levl8Handler")
+        .ListField("peoples", &Levl8Handler::peoples, Levl8Handler::kPeople,
+                   "people, one per placement")
+        .ListField("PickUpTrigger", &Levl8Handler::PickUpTrigger, Levl8Handler::kPeople,
+                   "pick-up volumes, one per person")
+        .Field("PlacmentPoint", &Levl8Handler::PlacmentPoint)
         .Field("NpcNumber", &Levl8Handler::NpcNumber)
         .Field("PickButton", &Levl8Handler::PickButton)
         .Operation("PickUpPeoples", &Levl8Handler::PickUpPeoples)
         .Operation("PlacementPoint", &Levl8Handler::PlacementPoint);
-    ListField(carry.info(), "peoples", &Levl8Handler::peoples, Levl8Handler::kPeople,
-              "people, one per placement");
-    ListField(carry.info(), "PickUpTrigger", &Levl8Handler::PickUpTrigger, Levl8Handler::kPeople,
-              "pick-up volumes, one per person");
 }

@@ -155,3 +155,7 @@ void DataManager::UnlockAllWeapons() {
         for (WeaponSelectionData& weapon : category.Weapon) weapon.unlock = true;
     SaveAndLoad();
 }
+
+void GameDataRelay::SetCoins(int coins) {
+    if (DataManager* keeper = DataManager::GetInstance()) keeper->SetCoins(coins);
+}

@@ -47,3 +47,12 @@ class DataManager : public Component {
     // The file at start could not be read, or is from a newer build: it is never written over.
     bool keepFile_ = false;
 };
+
+// The gameplay scene's way to the keeper. Its own DataManager gives way to the one that came from
+// an earlier scene and removes itself, so a scene event aimed at it would reach nothing and the
+// coins of every level after the first would be lost; this relay finds the keeper that survived.
+class GameDataRelay : public Component {
+  public:
+    // DataManager::SetCoins on the class-wide keeper; nothing when there is none.
+    void SetCoins(int coins);
+};

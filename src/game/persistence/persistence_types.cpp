@@ -29,4 +29,5 @@ void RegisterPersistenceTypes(Registry& r) {
         .Operation("UnlockAllLevels", &DataManager::UnlockAllLevels)
         .Operation("UnlockAllWeapons", &DataManager::UnlockAllWeapons)
         .Instance(&DataManager::InstanceComponent);
+    r.Component<GameDataRelay>("GameDataRelay").Operation("SetCoins", &GameDataRelay::SetCoins);
 }
