@@ -289,10 +289,10 @@ int RunGame(const RunOptions& given) {
             return 2;
         }
         const std::vector<std::string> changed = ChangedContent(contentDir, recording->files);
-        if (recording->build != BRAKKA_VERSION || !changed.empty()) {
-            if (recording->build != BRAKKA_VERSION)
+        if (recording->build != RecordingBuild() || !changed.empty()) {
+            if (recording->build != RecordingBuild())
                 Log::Error("{}: recorded by build {}; this is build {}", early.replayPath,
-                           recording->build, BRAKKA_VERSION);
+                           recording->build, RecordingBuild());
             if (!changed.empty()) {
                 const size_t shown = std::min<size_t>(changed.size(), 8);
                 Log::Error("{}: {} of the {} content file(s) the run read changed since: {}{}",
@@ -375,8 +375,11 @@ int RunGame(const RunOptions& given) {
     if (systems.ads.seed == 0) systems.ads.seed = o.seed;  // the ads replay with the run
     systems.contentDir = contentDir;
     systems.quietAudio = o.headless;  // a desktop run tries the sound device
-    systems.gamepads = !o.headless;
-    systems.realTimeLoads = !o.headless;
+    systems.gamepads = !o.headless && !recording;  // a replay's pads are in its recording
+    // Recorded and replayed runs load scenes by frames, not by milliseconds of the machine they
+    // run on, so a recording made headless plays the same in a window and back.
+    const bool recorded = recording || !o.recordPath.empty();
+    systems.realTimeLoads = !o.headless && !recorded;
     if (script) systems.script = std::move(*script);
     systems.autoplay = o.autoplay;
     InputRecorder* recorder = nullptr;
@@ -402,7 +405,7 @@ int RunGame(const RunOptions& given) {
             Log::Error("--record {}: expected a file in an existing folder", o.recordPath);
             return 2;
         }
-        header.build = BRAKKA_VERSION;
+        header.build = RecordingBuild();
         header.seed = o.seed;
         header.scene = o.scene;
         header.level = o.level;

@@ -58,7 +58,7 @@ struct GameSystems {
     // Scene loads paced in real time (a window: the frame never waits for a load) instead of
     // frame for frame (headless runs and tests: the same frames on any machine).
     bool realTimeLoads = false;
-    bool withAds = true;    // the simulated ad networks and the pop-ups (AdSystem)
+    bool withAds = true;  // the simulated ad networks and the pop-ups (AdSystem)
     ads::Simulation ads = ads::Simulation::Default();  // how the ad networks serve
     HttpSettings http;                                 // the analytics requests' limits
     // Adds a system right before the touch controls sample (the recorder or the replayer): every

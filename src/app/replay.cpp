@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "game/combat/character_health.h"
+#include "game/levels/building.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_controller.h"
 #include "platform/core/files.h"
@@ -175,6 +177,11 @@ std::string PathOf(const SceneObject& o) {
 }
 }  // namespace
 
+std::string RecordingBuild() {
+    constexpr int kStateHashScheme = 2;  // 2: health and the buildings' count
+    return fmt::format("{}+hash{}", BRAKKA_VERSION, kStateHashScheme);
+}
+
 StateSnapshot TakeSnapshot(World& world, bool withPaths) {
     StateSnapshot s;
     ObjectKeys keys;
@@ -192,6 +199,11 @@ StateSnapshot TakeSnapshot(World& world, bool withPaths) {
         f.Value(p);
         f.Value(q);
         if (const Animator* a = o.GetComponent<Animator>()) HashAnimator(*a, f);
+        // Health, which shows in no transform until it runs out.
+        if (const CharacterHealth* h = o.GetComponent<CharacterHealth>())
+            f.Value(h->currentHealth), f.Value(h->IsDead);
+        if (const building* b = o.GetComponent<building>())
+            f.Value(b->Health), f.Value(b->BuildingDestroyed);
         const uint32_t key = keys.Of(o);
         // Two objects on one key (same place, or a clash of keys) add up, in any order.
         s.objects[key] += static_cast<uint32_t>(f.h ^ (f.h >> 32));
@@ -210,6 +222,7 @@ StateSnapshot TakeSnapshot(World& world, bool withPaths) {
         for (auto& [k, v] : values) all.Text(k), all.Text(v);
     }
     all.Value(HashRandom(world.random()));
+    all.Value(building::BuildingsHealth);  // the level's count of buildings still standing
     s.hash = all.h;
     return s;
 }

@@ -32,8 +32,9 @@ std::string FilesHash(const std::map<std::string, std::string>& files);
 std::vector<std::string> ChangedContent(const std::string& contentDir,
                                         const std::map<std::string, std::string>& files);
 
-// What a state hash covers: every active object's name, activity, position and rotation, its
-// animator's states and parameters; the preference store's values; the random generator.
+// What a state hash covers: every active object's name, position and rotation, its animator's
+// states and parameters, the health of characters and buildings; the count of buildings still
+// standing; the preference store's values; the random generator.
 struct StateSnapshot {
     uint64_t hash = 0;
     std::unordered_map<uint32_t, uint32_t> objects;   // the object's key -> the object's own hash
@@ -41,6 +42,10 @@ struct StateSnapshot {
 };
 // Only objects active in the hierarchy are covered.
 StateSnapshot TakeSnapshot(World& world, bool withPaths = false);
+
+// The build as a recording names it: the version and the scheme of the state hash, which changes
+// whenever what the hash covers does (a recording of another scheme cannot match).
+std::string RecordingBuild();
 
 inline constexpr int kFramesPerCheck = 60;  // a check every second of a 60 Hz run
 

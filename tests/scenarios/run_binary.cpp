@@ -1,6 +1,7 @@
 // Child-process runner for scenario tests.
 #include "run_binary.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,36 @@ StoppedRun RunBrakkaAndSignal(const std::vector<std::string>& args, const std::s
     int status = 0;
     waitpid(pid, &status, 0);
     if (signalled) r.secondsToExit = std::chrono::duration<double>(clock::now() - sent).count();
+    r.exitCode = ExitCode(status);
+    return r;
+}
+
+RunResult RunBrakkaAndKill(const std::vector<std::string>& args, std::chrono::microseconds after) {
+    RunResult r;
+    pid_t pid = 0;
+    int out = -1;
+    if (!Start(args, r, pid, out)) return r;
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + after;
+    bool killed = false;
+    char buf[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        if (!killed && left.count() <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+        pollfd p{out, POLLIN, 0};
+        if (poll(&p, 1, killed ? -1 : static_cast<int>(left.count()) + 1) < 0) continue;
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        const ssize_t n = read(out, buf, sizeof buf);
+        if (n <= 0) break;
+        r.output.append(buf, static_cast<size_t>(n));
+    }
+    close(out);
+    int status = 0;
+    waitpid(pid, &status, 0);
     r.exitCode = ExitCode(status);
     return r;
 }

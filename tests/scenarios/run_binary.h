@@ -1,6 +1,7 @@
 // Runs the brakka executable as a player would and collects what it prints.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,7 @@ struct StoppedRun : RunResult {
 };
 StoppedRun RunBrakkaAndSignal(const std::vector<std::string>& args, const std::string& waitFor,
                               int signal);
+
+// As RunBrakka, but killed with SIGKILL once `after` has passed (exit code 137), unless it ended
+// first.
+RunResult RunBrakkaAndKill(const std::vector<std::string>& args, std::chrono::microseconds after);

@@ -319,9 +319,13 @@ std::optional<InputRecording> InputRecording::Parse(std::string_view text, const
         double n = 0, s = 0;
         if (!e.is_array() || e.size() != 2)
             return r.Fail(where, "expected [count, seconds]"), done();
-        if (!r.Number(e[0], where + "/0", 1, double(kMaxFrames), n) ||
-            !r.Number(e[1], where + "/1", 0, 0.1, s))
-            return done();
+        if (!r.Number(e[0], where + "/0", 1, double(kMaxFrames), n)) return done();
+        // A frame's real time is at most 0.1 s (as a float: the run's own limit, written back).
+        if (!e[1].is_number() || !(e[1].get<double>() >= 0) || float(e[1].get<double>()) > 0.1f)
+            return r.Fail(where + "/1",
+                          "expected a number from 0 to 0.1, got " + e[1].dump().substr(0, 40)),
+                   done();
+        s = e[1].get<double>();
         if (rec.frameTimes.size() + size_t(n) > frameCount)
             return r.Fail(where, "more frame times than /frames says"), done();
         rec.frameTimes.insert(rec.frameTimes.end(), size_t(n), float(s));
