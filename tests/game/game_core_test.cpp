@@ -384,14 +384,24 @@ TEST_F(Activities, CompletionFailureAndSkipReachTheHud) {
     A(m, 0).Cash = 250;
     m.NextActivity();
     m.CurrentActivityComplete();
-    m.CurrentActivityFailed();
+    m.CurrentActivityFailed();  // after the win: not counted, no failed panel over the reward
     EXPECT_EQ(hud.reward->text, "X250");
     EXPECT_TRUE(hud.complete->activeSelf());
-    EXPECT_TRUE(hud.failed->activeSelf());
+    EXPECT_FALSE(hud.failed->activeSelf());
     EXPECT_TRUE(log.Has("Level0 Activity Completed"));
     EXPECT_TRUE(log.Has("Level0 Skip"));
-    EXPECT_TRUE(log.Has("Level0 Activity Failed"));
+    EXPECT_FALSE(log.Has("Level0 Activity Failed"));
     EXPECT_TRUE(A(m, 0).gameObject().activeSelf());  // completion does not hide the activity
+
+    // Started again, the mission can end anew; a failure then stops a late win from paying.
+    hud.complete->SetActive(false);
+    m.NextActivity();
+    m.CurrentActivityFailed();
+    A(m, 0).ActivityComplete();
+    EXPECT_TRUE(hud.failed->activeSelf());
+    EXPECT_FALSE(hud.complete->activeSelf());
+    EXPECT_EQ(log.Count("Level0 Activity Completed"), 1u);
+    EXPECT_TRUE(log.Has("Level0 has already failed; its completion is not counted"));
 }
 
 TEST_F(Activities, NextAndUnlockRules) {

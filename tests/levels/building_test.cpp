@@ -294,29 +294,3 @@ TEST_F(BuildingTest, ShippedTowerTakesHitsFromAHitBox) {
 
 }  // namespace
 
-// The city's last tower completes the level 8 s after it falls; when the mission clock fails the
-// level in between, the late win must not be paid behind the failed panel.
-TEST_F(BuildingTest, TheTowersDoNotWinAFailedCity) {
-    const LoadResult r = LoadSceneString(R"({"name": "City", "objects": [
-      {"id": "Level0", "components": [{"type": "Activity"}]},
-      {"id": "Activities", "components": [{"type": "ActivityManager"}]},
-      {"id": "Failed", "active": true},
-      {"id": "HUD", "components": [{"type": "UIManager", "MissionFailedPanel": "#Failed"}]},
-      {"id": "Mission", "components": [{"type": "MissionRelay"}]}]})");
-    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
-    Step(2);
-    SceneObject* level = nullptr;
-    world.ForEachObject([&](SceneObject& o) {
-        if (o.name == "Level0") level = &o;
-    });
-    ASSERT_NE(level, nullptr);
-    ActivityManager::Instance()->currentActivity = Ref<Activity>(level->GetComponent<Activity>());
-    auto* relay = world.Find("Mission")->GetComponent<MissionRelay>();
-    world.Find("Failed")->SetActive(true);
-    relay->CompleteLevel(0);
-    EXPECT_FALSE(log.Has("Level0 Activity Completed"));
-    EXPECT_TRUE(log.Has("The city is down, but level 0 has already failed"));
-    world.Find("Failed")->SetActive(false);
-    relay->CompleteLevel(0);
-    EXPECT_TRUE(log.Has("Level0 Activity Completed"));
-}

@@ -2,6 +2,7 @@
 #include "game/core/activity.h"
 
 #include "game/core/game_manager.h"
+#include "platform/core/log.h"
 #include "platform/reflect/registry.h"
 
 void Activity::Awake() {
@@ -15,6 +16,7 @@ void Activity::OnEnable() {
 }
 
 void Activity::Init() {
+    outcome_ = Outcome::Running;
     // The HUD is reached through the registry, so the activity needs nothing of it but its name.
     UI = nullptr;
     if (const TypeInfo* hud = Registry::Global().Find("UIManager"); hud && hud->instance)
@@ -43,12 +45,22 @@ TimedSequence Activity::CompleteAfter(float delay) {
 }
 
 void Activity::ActivityComplete() {
+    if (outcome_ == Outcome::Failed) {
+        Log::Info("{} has already failed; its completion is not counted", gameObject().name);
+        return;
+    }
+    outcome_ = Outcome::Completed;
     if (Component* ui = UI.get()) CallOperation(*ui, "MissionComplete", Value{Cash});
     GameManager::Analytics(gameObject().name + " Activity Completed");
     OnComplete.Invoke();
 }
 
 void Activity::ActivityFailed() {
+    if (outcome_ == Outcome::Completed) {
+        Log::Info("{} is already complete; its failure is not counted", gameObject().name);
+        return;
+    }
+    outcome_ = Outcome::Failed;
     if (Component* ui = UI.get()) CallOperation(*ui, "MissionFailed");
     GameManager::Analytics(gameObject().name + " Activity Failed");
     OnFailed.Invoke();

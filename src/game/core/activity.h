@@ -28,6 +28,12 @@ class Activity : public Component {
     void ActivityFailed();
 
   private:
+    // How the mission ended since it last started: a mission that has failed is not paid as won
+    // by a late completion (a delayed win, a level handler), and a won one is not failed by a
+    // clock or a hit that comes after its panel.
+    enum class Outcome { Running, Completed, Failed };
+    Outcome outcome_ = Outcome::Running;
+
     TimedSequence StartRoutine();
     TimedSequence CompleteAfter(float delay);
 };

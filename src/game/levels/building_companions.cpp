@@ -53,14 +53,6 @@ void MissionRelay::CompleteLevel(int LevelIndex) {
                   m->m_CurrentAcvitiyIndex);
         return;
     }
-    // The last tower completes the level 8 s after it falls: a mission clock that ran out in
-    // between has already failed it, and a failed mission is not paid as won behind its panel.
-    const UIManager* ui = UIManager::Instance();
-    const SceneObject* failed = ui ? ui->MissionFailedPanel.get() : nullptr;
-    if (failed && failed->activeInHierarchy()) {
-        Log::Info("The city is down, but level {} has already failed", LevelIndex);
-        return;
-    }
     m->CurrentActivityComplete();
 }
 
