@@ -15,6 +15,7 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
+class AIController;
 class Animator;
 class Collider;
 class ControllerInputManager;
@@ -66,6 +67,8 @@ class AutoplayBot : public EngineSystem {
     void PlayAxe(Turn& t);                                 // 13, autoplay_axe.cpp
 
     building* PickTarget(vec3 from);
+    // The nearest living AI character of the running level (not the city's sparring partner).
+    AIController* NearestLevelEnemy(vec3 from);
     // The nearest point of the object's solid colliders (its own position without any).
     vec3 NearestSurface(SceneObject& o, vec3 from);
     vec3 NearestWall(building& b, vec3 from);
@@ -105,6 +108,6 @@ class AutoplayBot : public EngineSystem {
     float cutsceneClock_ = 0;
     float readClock_ = 0;  // seconds a typed sentence has been on show
     float tapCooldown_ = 0;
-    float axeClock_ = 0;  // seconds since the axe button was last pressed
+    float axeClock_ = 0;     // seconds since the axe button was last pressed
     float cargoSettle_ = 0;  // cargo levels: seconds left for the last tap to be answered
 };

@@ -6,8 +6,6 @@
 #include "app/autoplay.h"
 #include "game/character/controller_input_manager.h"
 #include "game/combat/character_health.h"
-#include "game/core/activity.h"
-#include "game/core/activity_manager.h"
 #include "game/weapons/ai_controller.h"
 #include "game/weapons/throw_controller.h"
 #include "game/weapons/weapon_axe.h"
@@ -43,20 +41,7 @@ void AutoplayBot::PlayAxe(Turn& t) {
     SceneObject* raider = unit_.get();
     const AIController* brain = raider ? raider->GetComponent<AIController>() : nullptr;
     if (!raider || !brain || !raider->activeInHierarchy() || !Alive(*brain)) {
-        std::vector<AIController*> all;
-        world_.FindAll(all);
-        const ActivityManager* activities = ActivityManager::Instance();
-        const Activity* level = activities ? activities->currentActivity.get() : nullptr;
-        AIController* next = nullptr;
-        float best = INFINITY;
-        for (AIController* ai : all) {
-            if (!Alive(*ai) || (level && !ai->transform().IsChildOf(&level->transform()))) continue;
-            const float d = glm::length(ai->transform().position() - t.at);
-            if (d < best) {
-                best = d;
-                next = ai;
-            }
-        }
+        AIController* next = NearestLevelEnemy(t.at);
         unit_ = next ? Ref<SceneObject>(&next->gameObject()) : Ref<SceneObject>();
         raider = unit_.get();
         if (raider) Log::Info("Autoplay: axing '{}'", raider->name);

@@ -9,27 +9,31 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 
+AIController* AutoplayBot::NearestLevelEnemy(vec3 from) {
+    std::vector<AIController*> all;
+    world_.FindAll(all);
+    const ActivityManager* activities = ActivityManager::Instance();
+    const Activity* level = activities ? activities->currentActivity.get() : nullptr;
+    AIController* nearest = nullptr;
+    float best = INFINITY;
+    for (AIController* ai : all) {
+        const auto* h = ai->GetComponent<CharacterHealth>();
+        if (!h || h->IsDead || h->currentHealth <= 0) continue;
+        if (level && !ai->transform().IsChildOf(&level->transform())) continue;
+        const float d = glm::length(ai->transform().position() - from);
+        if (d < best) {
+            best = d;
+            nearest = ai;
+        }
+    }
+    return nearest;
+}
+
 void AutoplayBot::PlayMonster(Turn& t) {
     SceneObject* monster = unit_.get();
     const CharacterHealth* health = monster ? monster->GetComponent<CharacterHealth>() : nullptr;
     if (!monster || !health || health->currentHealth <= 0) {
-        std::vector<AIController*> all;
-        world_.FindAll(all);
-        // The level's own monster, not the city's sparring partner.
-        const ActivityManager* activities = ActivityManager::Instance();
-        const Activity* level = activities ? activities->currentActivity.get() : nullptr;
-        AIController* next = nullptr;
-        float best = INFINITY;
-        for (AIController* ai : all) {
-            const auto* h = ai->GetComponent<CharacterHealth>();
-            if (!h || h->currentHealth <= 0) continue;
-            if (level && !ai->transform().IsChildOf(&level->transform())) continue;
-            const float d = glm::length(ai->transform().position() - t.at);
-            if (d < best) {
-                best = d;
-                next = ai;
-            }
-        }
+        AIController* next = NearestLevelEnemy(t.at);
         unit_ = next ? Ref<SceneObject>(&next->gameObject()) : Ref<SceneObject>();
         monster = unit_.get();
         if (monster) Log::Info("Autoplay: going for '{}'", monster->name);
