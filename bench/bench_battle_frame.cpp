@@ -22,6 +22,7 @@
 #include "game/types.h"
 #include "game/weapons/ai_chase_range.h"
 #include "game/weapons/ai_controller.h"
+#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -77,15 +78,9 @@ Battle& Shared() {
         Battle b;
         Log::SetLevel(LogLevel::Warn);
         RegisterAllTypes();
-        char tmpl[] = "/tmp/brakka-bench-XXXXXX";
-        b.dataDir = mkdtemp(tmpl);
-        b.world = std::make_unique<World>();
+        b.world = MakeGameWorld();
         World& w = *b.world;
-        w.application().headless = true;
-        w.application().persistentDataPath = b.dataDir;
-        GameSystems s;
-        s.contentDir = DefaultContentDir();
-        AddGameSystems(w, std::move(s));
+        b.dataDir = w.application().persistentDataPath;
         SetPref(PrefKeys::kActivity, 1);
         SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single);
         for (int i = 0; i < 240; ++i) w.Frame(1.0f / 60);  // the city is in, level 1 started

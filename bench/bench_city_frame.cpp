@@ -23,6 +23,7 @@
 #include "game/levels/building.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
+#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -56,15 +57,8 @@ std::unique_ptr<City> MakeCity(int characters, int buildings, bool asShipped = f
     auto c = std::make_unique<City>();
     Log::SetLevel(LogLevel::Warn);
     RegisterAllTypes();
-    char tmpl[] = "/tmp/brakka-bench-XXXXXX";
-    c->world = std::make_unique<World>();
+    c->world = MakeGameWorld(/*autoplay=*/true);
     World& w = *c->world;
-    w.application().headless = true;
-    w.application().persistentDataPath = mkdtemp(tmpl);
-    GameSystems s;
-    s.contentDir = DefaultContentDir();
-    s.autoplay = true;
-    AddGameSystems(w, std::move(s));
     SetPref(PrefKeys::kActivity, 0);
     SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single);
     for (int i = 0; i < 240; ++i) w.Frame(kStep);  // the city is in, level 0 started

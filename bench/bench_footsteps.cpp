@@ -14,6 +14,7 @@
 #include "frame_stats.h"
 #include "game/scripting/steps_manager.h"
 #include "game/types.h"
+#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -61,15 +62,9 @@ struct Walk {
     explicit Walk(int count) {
         Log::SetLevel(LogLevel::Warn);
         RegisterAllTypes();
-        char tmpl[] = "/tmp/brakka-bench-XXXXXX";
-        dataDir = mkdtemp(tmpl);
-        world = std::make_unique<World>();
+        world = MakeGameWorld();
         World& w = *world;
-        w.application().headless = true;
-        w.application().persistentDataPath = dataDir;
-        GameSystems s;
-        s.contentDir = DefaultContentDir();
-        AddGameSystems(w, std::move(s));
+        dataDir = w.application().persistentDataPath;
         std::string objects = R"({ "id": "Ground", "layer": "Ground", "position": [0, -0.5, 0],
             "components": [{ "type": "BoxCollider", "size": [400, 1, 400] }] })";
         for (int i = 0; i < count; ++i) objects += ", " + Giant(i);

@@ -20,6 +20,7 @@
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "game/ui/ui_manager.h"
+#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
@@ -45,15 +46,8 @@ void BM_LevelFrame(benchmark::State& state) {
     (void)registered;
     const int level = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        char tmpl[] = "/tmp/brakka-bench-XXXXXX";
-        const std::string dataDir = mkdtemp(tmpl);
-        auto world = std::make_unique<World>();
+        auto world = MakeGameWorld();
         World& w = *world;
-        w.application().headless = true;
-        w.application().persistentDataPath = dataDir;
-        GameSystems s;
-        s.contentDir = DefaultContentDir();
-        AddGameSystems(w, std::move(s));
         w.AddSystem<AutoplayBot>(w);
         SetPref(PrefKeys::kActivity, level);
         SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single);

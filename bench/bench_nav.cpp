@@ -18,6 +18,7 @@
 #include "game/types.h"
 #include "game/weapons/ai_chase_range.h"
 #include "game/weapons/ai_controller.h"
+#include "game_world.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
@@ -44,15 +45,9 @@ City& Shared() {
         City c;
         Log::SetLevel(LogLevel::Warn);
         RegisterAllTypes();
-        char tmpl[] = "/tmp/brakka-bench-XXXXXX";
-        c.dataDir = mkdtemp(tmpl);
-        c.world = std::make_unique<World>();
+        c.world = MakeGameWorld();
         World& w = *c.world;
-        w.application().headless = true;
-        w.application().persistentDataPath = c.dataDir;
-        GameSystems s;
-        s.contentDir = DefaultContentDir();
-        AddGameSystems(w, std::move(s));
+        c.dataDir = w.application().persistentDataPath;
         SceneManager::Current()->LoadScene("City", LoadSceneMode::Single);
         w.Frame(1.0f / 60);
         c.nav = w.GetSystem<NavMesh>();

@@ -5,7 +5,6 @@
 // file is a whole file of the step before or of the step itself.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "platform/core/world.h"
 #include "platform/reflect/registry.h"
 #include "platform/storage/preference_system.h"
+#include "support/sqlite_check.h"
 #include "support/test_world.h"
 
 namespace {
@@ -99,27 +99,6 @@ Progress After(int steps) {
     }
 }
 
-// SQLite's integrity check of the store: "ok", or what is wrong.
-std::string Integrity(const std::string& path) {
-    sqlite3* db = nullptr;
-    // Read-write, as the next start opens it: a write-ahead log left by the kill needs its index
-    // rebuilt, which a read-only open cannot do.
-    std::string result;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        result = std::string("cannot open: ") + sqlite3_errmsg(db);
-    } else {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        else
-            result = std::string("cannot check: ") + sqlite3_errmsg(db);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 TEST(KillTest, ThreeHundredKillsLoseNothingReportedSavedAndTearNothing) {
     TempDir dir;
     const std::string prefsPath = dir / PreferenceStore::kFileName;
@@ -155,7 +134,7 @@ TEST(KillTest, ThreeHundredKillsLoseNothingReportedSavedAndTearNothing) {
             ASSERT_EQ(reported, 0) << "kill " << kills << ": a reported save has no store";
             continue;
         }
-        ASSERT_EQ(Integrity(prefsPath), "ok") << "kill " << kills;
+        ASSERT_EQ(SqliteIntegrity(prefsPath), "ok") << "kill " << kills;
         Progress stored;
         int storedStep = 0;
         {

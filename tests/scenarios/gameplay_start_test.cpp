@@ -60,10 +60,7 @@ TEST(Validate, ShippedContentIsSound) {
 TEST(Validate, ABrokenSceneFailsWithLocatedMessages) {
     TempDir content;
     auto write = [&](const std::string& name, const std::string& text) {
-        std::system(("mkdir -p " + content.path() + "/scenes").c_str());
-        FILE* f = fopen((content / name).c_str(), "w");
-        fputs(text.c_str(), f);
-        fclose(f);
+        content.Write(name, text);
     };
     write(
         "build.json",

@@ -2,22 +2,15 @@
 // order, a pause and resume go through, and a broken script stops the run before it starts.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "run_binary.h"
 #include "support/test_world.h"
 
 namespace {
 
-std::string Write(const TempDir& dir, const std::string& name, const std::string& text) {
-    const std::string path = dir / name;
-    std::ofstream(path) << text;
-    return path;
-}
-
 TEST(InputScriptRun, PlaysItsActionsInTimeOrderWithinTheRun) {
     TempDir data;
-    const std::string script = Write(data, "run.json", R"({"actions": [
+    const std::string script = data.Write("run.json", R"({"actions": [
         {"at": 1.5, "log": "script: after the pause"},
         {"at": 0.5, "log": "script: before the pause"},
         {"at": 1.0, "pause": true},
@@ -45,7 +38,7 @@ TEST(InputScriptRun, PlaysItsActionsInTimeOrderWithinTheRun) {
 
 TEST(InputScriptRun, ABrokenScriptIsRefusedWithItsPlaceAndNothingRuns) {
     TempDir data;
-    const std::string script = Write(data, "run.json", R"({"actions": [
+    const std::string script = data.Write("run.json", R"({"actions": [
         {"at": 0.5, "log": "fine"},
         {"at": 1, "tap": "Jump"},
         {"at": "later", "tap": "Jump"}]})");

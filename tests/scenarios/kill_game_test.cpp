@@ -3,7 +3,6 @@
 // store passes SQLite's integrity check, the game-data file is a whole file, nothing stored goes
 // back and no temporary file piles up; a run that ends on its own has stored what it reported.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,29 +17,11 @@
 #include "platform/core/files.h"
 #include "platform/storage/preference_store.h"
 #include "scenarios/run_binary.h"
+#include "support/sqlite_check.h"
 #include "support/test_world.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-// SQLite's integrity check, opened read-write as the next start opens it: "ok" or what is wrong.
-std::string Integrity(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        result = std::string("cannot open: ") + sqlite3_errmsg(db);
-    } else {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        else
-            result = std::string("cannot check: ") + sqlite3_errmsg(db);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 struct Progress {
     int cash = 0, unlock = 0, coins = 0;
@@ -80,7 +61,7 @@ TEST(KillGame, BotRunsKilledAtRandomMomentsLoseNoProgress) {
             ASSERT_EQ(last.cash + last.unlock, 0) << "run " << runs << ": the store is gone";
             continue;
         }
-        ASSERT_EQ(Integrity(prefsPath), "ok") << "run " << runs;
+        ASSERT_EQ(SqliteIntegrity(prefsPath), "ok") << "run " << runs;
         Progress now;
         {
             LogCapture quiet;

@@ -111,10 +111,7 @@ TEST_F(People, StandingStillLosesEachLevelToItsCountdown) {
 TEST(PeopleValidate, AHandlerWithTooFewPickUpVolumesFailsNamingFileAndField) {
     TempDir content;
     auto write = [&](const std::string& name, const std::string& text) {
-        std::system(("mkdir -p " + content.path() + "/scenes").c_str());
-        FILE* f = fopen((content / name).c_str(), "w");
-        fputs(text.c_str(), f);
-        fclose(f);
+        content.Write(name, text);
     };
     write(
         "build.json",

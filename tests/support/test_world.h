@@ -20,6 +20,8 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Writes `text` to `name` inside the folder, making its parent folders; returns the path.
+    std::string Write(const std::string& name, const std::string& text) const;
 
   private:
     std::string path_;
