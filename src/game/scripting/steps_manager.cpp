@@ -52,6 +52,19 @@ void StepsManager::Place(Ref<ParticleSystem>& effect, bool scaled) {
     copy->SetActive(true);
     if (scaled) copy->transform().SetLocalScale(Scale);
     effect = Ref<ParticleSystem>(copy->GetComponent<ParticleSystem>());
+    if (ParticleSystem* placed = effect.get()) placed->ReserveParticles(placed->maxParticles);
+}
+
+void StepsManager::PlaceEffects() {
+    if (placed_) return;
+    placed_ = true;
+    Place(Tracks, true);
+    Place(Dust, true);
+    Place(WaterSplash, false);
+}
+
+void StepsManager::Start() {
+    PlaceEffects();
 }
 
 void StepsManager::Play(StepTrigger& foot, const std::vector<AudioClipRef>& sounds) {
@@ -67,12 +80,7 @@ void StepsManager::EnterStep(StepTrigger& foot, float wait) {
     waitforNextStep = wait;
     waitrack = true;
     StartSequence(WaitForStep(wait));
-    if (!placed_) {
-        placed_ = true;
-        Place(Tracks, true);
-        Place(Dust, true);
-        Place(WaterSplash, false);
-    }
+    PlaceEffects();  // a step before the start
     if (!active || foot.hastrack) return;
 
     const vec3 f = foot.transform().position();
