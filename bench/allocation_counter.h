@@ -88,7 +88,7 @@ inline void Stop(const char* label) {
     for (int k = 0; k < groups; ++k) {
         const Stack& s = gStacks[order[groupStart[byCount[k]]]];
         std::fprintf(out, "-- %d x\n", groupSize[byCount[k]]);
-        for (int f = 2; f < s.depth; ++f) {  // past Record and operator new
+        for (int f = 1; f < s.depth; ++f) {  // past operator new (Record is inlined into it)
             Dl_info info{};
             if (dladdr(s.frames[f], &info) && info.dli_fname) {
                 // A return address points after the call: step back into it.

@@ -70,6 +70,9 @@ class NavTileWorkers {
     ~NavTileWorkers();
 
     void StartThreads();
+    // Room in every worker's lists for tiles of up to `triangles` triangles among `obstacles`
+    // obstacle boxes.
+    void Prepare(size_t triangles, size_t obstacles);
     // A free worker (or -1 when all are busy); its obstacle list, to be filled before Run.
     int Free() const;
     std::vector<NavBox>& Boxes(int worker) { return workers_[worker]->boxes; }

@@ -470,6 +470,16 @@ void NavTileWorkers::Loop(Worker& w) {
     }
 }
 
+void NavTileWorkers::Prepare(size_t triangles, size_t obstacles) {
+    for (auto& w : workers_) {
+        if (!w) continue;
+        // Only while no tile builds (a bake has taken every job back first).
+        w->boxes.reserve(obstacles);
+        w->scratch.local.reserve(triangles * 3);
+        w->scratch.areas.reserve(triangles);
+    }
+}
+
 int NavTileWorkers::Free() const {
     if (!started_) return -1;
     for (int i = 0; i < kCount; ++i)
@@ -776,6 +786,10 @@ bool NavMesh::Bake(World& world, const NavMeshBuildSettings& settings,
     m.geometry = geometry;
     // Rebuilds later in the game find their workers waiting and room for every tile queued.
     m.workers.StartThreads();
+    size_t mostTris = 0;
+    for (const std::vector<int>& tris : geometry->tileTris)
+        mostTris = std::max(mostTris, tris.size());
+    m.workers.Prepare(mostTris, m.obstacles.size() + 16);
     m.pending.reserve(static_cast<size_t>(geometry->tilesX * geometry->tilesZ));
     m.query = dtAllocNavMeshQuery();
     m.crowd = dtAllocCrowd();

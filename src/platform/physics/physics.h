@@ -230,10 +230,11 @@ class PhysicsWorld : public EngineSystem {
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
-    std::vector<Pair> pairs_;                            // overlapping after the last step
-    std::vector<Pair> scratchPairs_, entered_, exited_;  // reused by every step
-    std::vector<Pair> endedPairs_;                       // of the colliders being removed
-    std::vector<ITriggerHandler*> triggerHandlers_;      // of the deliveries under way
+    std::vector<std::unique_ptr<PhysicsBody>> spareBodies_;  // emptied, for the next Build
+    std::vector<Pair> pairs_;                                // overlapping after the last step
+    std::vector<Pair> scratchPairs_, entered_, exited_;      // reused by every step
+    std::vector<Pair> endedPairs_;                           // of the colliders being removed
+    std::vector<ITriggerHandler*> triggerHandlers_;          // of the deliveries under way
     std::vector<ICollisionHandler*> collisionHandlers_;
     std::array<uint32_t, 32> matrix_;
     vec3 gravity_{0, -9.81f, 0};

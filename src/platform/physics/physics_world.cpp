@@ -321,7 +321,15 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
     if (c.body_) return;
-    auto body = std::make_unique<PhysicsBody>();
+    // A body a removed collider left behind is used again: a pooled copy switched on and off
+    // again and again makes no new one.
+    std::unique_ptr<PhysicsBody> body;
+    if (!spareBodies_.empty()) {
+        body = std::move(spareBodies_.back());
+        spareBodies_.pop_back();
+    } else {
+        body = std::make_unique<PhysicsBody>();
+    }
     PhysicsBody& b = *body;
     b.collider = &c;
     b.owner = this;
@@ -417,6 +425,14 @@ void PhysicsWorld::Remove(Collider& c, bool sendExits) {
         std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; });
     if (it != bodies_.end()) {
         std::swap(*it, bodies_.back());
+        // The Bullet side goes (the object before the shapes it uses); the record is kept.
+        PhysicsBody& spare = *bodies_.back();
+        spare.object.reset();
+        spare.inner.reset();
+        spare.shape.reset();
+        spare.triangles.reset();
+        spare = PhysicsBody{};
+        spareBodies_.push_back(std::move(bodies_.back()));
         bodies_.pop_back();
     }
     // Pairs the collider was in end now; the other side hears of it. The ended pairs go onto the
