@@ -231,6 +231,30 @@ TEST_F(GlWorld, TheLightBrightensTheFacesItFallsOn) {
     EXPECT_GT(lit[0], lit[1] + 0.4f);
 }
 
+TEST_F(GlWorld, TheSunsShadowFallsUnderACasterAndNotUnderOneThatCastsNone) {
+    // The sun straight down, a block floating over the ground ahead: its shadow lies on the
+    // ground where the eye looks under it (row 139 of 180 is the ground below the block).
+    float ground[2];
+    for (int casts = 0; casts < 2; ++casts) {
+        SCOPED_TRACE(casts);
+        Reset();
+        Show(R"({ "id": "Sun", "rotation": [90, 0, 0], "components": [ { "type": "Light",
+                  "shadows": true, "shadowStrength": 1, "shadowDistance": 60 } ] },
+              { "id": "Ground", "position": [0, -10, 30], "scale": [80, 1, 80], "components": [
+                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
+                  "castShadows": false } ] },
+              { "id": "Block", "position": [0, 0, 30], "scale": [8, 2, 8], "components": [
+                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
+                  "castShadows": )" +
+                 std::string(casts ? "true" : "false") + R"( } ] })",
+             R"("fog": false, "ambientLight": [0.2, 0.2, 0.2, 1])");
+        ground[casts] =
+            Mean(Frame(casts ? "shadow.png" : ""), kWidth / 2 - 4, 137, kWidth / 2 + 4, 141).r;
+    }
+    EXPECT_GT(ground[0], 0.8f);              // no caster: the sun's full light
+    EXPECT_LT(ground[1], ground[0] - 0.4f);  // the block's shadow
+}
+
 TEST_F(GlWorld, PostProcessingProfileGradesTheWholeFrame) {
     struct Case {
         const char* name;
