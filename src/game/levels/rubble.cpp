@@ -48,8 +48,8 @@ void RubbleThrower::Start() {
     if (PhysicsWorld* physics = PhysicsWorld::Current())
         for (int layer = 0; layer < 32; ++layer)
             if (PassThrough.Contains(layer)) physics->IgnoreLayerCollision(chunk->layer, layer);
-    // The first collapse's chunks are made now, not in the frame the tower falls.
-    pool_.Reserve(*chunk, static_cast<size_t>(std::min(std::clamp(ChunksPerCollapse, 0, 64),
+    // The chunks are made now, not in the frame a tower falls.
+    pool_.Reserve(*chunk, static_cast<size_t>(std::min(std::clamp(ReadyChunks, 0, 256),
                                                        std::clamp(MaxChunks, 0, 256))));
 }
 

@@ -46,7 +46,12 @@ void StepsManager::EnableSteps(bool value) {
 
 void StepsManager::Place(Ref<ParticleSystem>& effect, bool scaled) {
     ParticleSystem* ps = effect.get();
-    if (!ps || ps->gameObject().activeInHierarchy()) return;
+    if (!ps) return;
+    if (ps->gameObject().activeInHierarchy()) {
+        // Already in place (a copy of a character that had started copies its effects too).
+        ps->ReserveParticles(ps->maxParticles);
+        return;
+    }
     SceneObject* copy = world().Instantiate(ps->gameObject(), &transform());
     if (!copy) return;
     copy->SetActive(true);

@@ -31,6 +31,11 @@ World::World() : sequences_(std::make_unique<SequenceScheduler>(*this)) {
     application_.persistentDataPath = Application::DefaultDataPath();
     persistent_ = &CreateScene("DontDestroyOnLoad");
     activeScene_ = &CreateScene("Untitled");
+    // Room for the destroys of a busy frame, so the first ones of a fight make no list.
+    pendingDestroys_.reserve(64);
+    dueDestroys_.reserve(64);
+    graveyard_.reserve(64);
+    componentGraveyard_.reserve(64);
 }
 
 World::~World() {
