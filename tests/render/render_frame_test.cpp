@@ -19,6 +19,7 @@
 #include "platform/render/post_process.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_overlay.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/preference_system.h"
 #include "platform/window/window.h"
@@ -137,6 +138,39 @@ TEST_F(CityFrame, LevelZeroShowsSkyOverGroundAndChangesWithTheCamera) {
         for (int x = 0; x < kWidth; x += 2)
             changed += Difference(before.At(x, y), after.At(x, y)) > 0.1f;
     EXPECT_GT(changed, kWidth * kHeight / 4 / 5) << "a fifth of the picture or more changes";
+}
+
+TEST_F(CityFrame, EnteringALevelShowsTheCityLoadingPictureWithItsLabelAndBar) {
+    AddUiOverlay(world, *render);
+    SetPref(PrefKeys::kActivity, 0);
+    SceneManager::Current()->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
+    SceneObject* overlay = nullptr;
+    for (int i = 0; i < 120 && !overlay; ++i) {
+        Step();
+        if (SceneObject* o = world.Find("HUD/EnvironmentLoading"); o && o->activeInHierarchy())
+            overlay = o;
+    }
+    ASSERT_NE(overlay, nullptr) << "the environment's loading overlay never showed";
+    const Bitmap shot = Frame("loading.png");
+    // The painted dusk over the skyline, not the black of an empty frame nor the 3D city's sky.
+    const Color top = Mean(shot, 0, 0, kWidth, kHeight / 10);
+    EXPECT_GT(top.b, 0.2f);
+    EXPECT_GT(top.b, top.g + 0.05f);
+    EXPECT_LT(top.g, 0.3f) << "a night-blue top, darker than the city's day sky";
+    // The label: white letters in the middle band above the bar.
+    int white = 0;
+    for (int y = kHeight * 38 / 100; y < kHeight * 47 / 100; ++y)
+        for (int x = kWidth / 3; x < kWidth * 2 / 3; ++x) {
+            const Color c = shot.At(x, y);
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(white, 20) << "\"Entering the city\" is drawn";
+    // The bar's track: lighter than the picture at either side of it, across the middle.
+    const Color track =
+        Mean(shot, kWidth * 30 / 100, kHeight * 54 / 100, kWidth * 40 / 100, kHeight * 55 / 100);
+    const Color beside =
+        Mean(shot, kWidth * 5 / 100, kHeight * 54 / 100, kWidth * 15 / 100, kHeight * 55 / 100);
+    EXPECT_GT(track.r + track.g + track.b, beside.r + beside.g + beside.b + 0.3f);
 }
 
 // Sets the colour of the first renderer of object `id`.
