@@ -65,6 +65,10 @@ void ObjectPool::Reserve(SceneObject& original, size_t count) {
         std::vector<ParticleSystem*> effects;
         copy->GetComponentsInChildren(effects, true);
         for (ParticleSystem* ps : effects) ps->ReserveParticles(ps->ParticlesOfARun());
+        std::vector<Collider*> colliders;
+        copy->GetComponentsInChildren(colliders, true);
+        if (PhysicsWorld* physics = PhysicsWorld::Current())
+            physics->ReserveBodies(colliders.size());
         idle_.emplace_back(copy, copy);
     }
     // Spawn takes from the back: the copies come out in the order they were made.

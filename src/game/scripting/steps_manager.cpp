@@ -69,6 +69,9 @@ void StepsManager::PlaceEffects() {
 }
 
 void StepsManager::Start() {
+    // A copy of a character that had started comes with its effects in place: they get their
+    // room for particles all the same.
+    placed_ = false;
     PlaceEffects();
 }
 

@@ -308,6 +308,7 @@ LiveList& World::LiveListOf(uint8_t kind) {
         list->kind_ = kind;
         list->world_ = this;
         live_[kind] = std::move(list);
+        live_[kind]->items_.reserve(256);  // the copies a fight switches on join without growing
         ++kindEpoch_;
         kindMasks_.clear();
         const KindTest test = Kinds()[kind];

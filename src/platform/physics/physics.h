@@ -210,6 +210,9 @@ class PhysicsWorld : public EngineSystem {
     // overlaps at once, telling both sides unless `sendExits` is false.
     void Add(Collider& c);
     void Remove(Collider& c, bool sendExits = true);
+    // Room for `count` more colliders to come in without allocating (copies kept switched off
+    // for later: each is a body record ready, and a place in the lists).
+    void ReserveBodies(size_t count);
     // Builds the collider again as the shape of `body` (static when nullptr).
     void Rebuild(Collider& c, Rigidbody* body);
 

@@ -315,6 +315,12 @@ int PhysicsWorld::MaskOf(int layer) const {
     return static_cast<int>(matrix_[layer]);
 }
 
+void PhysicsWorld::ReserveBodies(size_t count) {
+    bodies_.reserve(bodies_.size() + spareBodies_.size() + count);
+    spareBodies_.reserve(spareBodies_.size() + count);
+    for (size_t i = 0; i < count; ++i) spareBodies_.push_back(std::make_unique<PhysicsBody>());
+}
+
 void PhysicsWorld::Add(Collider& c) {
     Build(c, c.GetComponent<Rigidbody>());
 }
