@@ -49,10 +49,36 @@ struct PhysicsBody {
     CollisionDetectionMode mode = CollisionDetectionMode::Discrete;
 };
 
+// Bullet's tree broadphase keeps resting proxies (static colliders, sleeping bodies) in one tree
+// and moving ones in another. A ray whose layers nothing moving is on (the ground under a crowd of
+// walking characters) walks the resting tree alone: the answer is Bullet's all the same, since
+// every proxy it passes over would have been refused by the ray's own filter.
+struct QueryBroadphase : btDbvtBroadphase {
+    bool restingOnly = false;  // set around one query by the physics system
+    btAlignedObjectArray<const btDbvtNode*> stack;
+
+    struct Tester : btDbvt::ICollide {
+        explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
+        void Process(const btDbvtNode* leaf) override {
+            cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
+        }
+        btBroadphaseRayCallback& cb;
+    };
+
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
+                 const btVector3& aabbMin, const btVector3& aabbMax) override {
+        if (!restingOnly) return btDbvtBroadphase::rayTest(from, to, cb, aabbMin, aabbMax);
+        Tester tester(cb);
+        btDbvt& resting = m_sets[1];
+        resting.rayTestInternal(resting.m_root, from, to, cb.m_rayDirectionInverse, cb.m_signs,
+                                cb.m_lambda_max, aabbMin, aabbMax, stack, tester);
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    QueryBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
@@ -311,6 +337,20 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
     return (matrix_[a] & (1u << b)) == 0;
 }
 
+uint32_t PhysicsWorld::MovingLayers() {
+    if (!movingLayersKnown_) {
+        // Layers as the objects have them now, not as the last step filtered them.
+        movingLayers_ = 0;
+        for (const auto& b : bodies_) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+            if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT)
+                movingLayers_ |= 1u << std::clamp(b->collider->gameObject().layer, 0, 31);
+        }
+        movingLayersKnown_ = true;
+    }
+    return movingLayers_;
+}
+
 int PhysicsWorld::MaskOf(int layer) const {
     return static_cast<int>(matrix_[layer]);
 }
@@ -398,6 +438,7 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
         impl_->world.addCollisionObject(b.object.get(), groupBits, MaskOf(b.layer));
     c.body_ = &b;
     bodies_.push_back(std::move(body));
+    movingLayersKnown_ = false;  // a new proxy starts among the moving ones
 }
 
 void PhysicsWorld::Remove(Collider& c, bool sendExits) {
@@ -659,6 +700,7 @@ void PhysicsWorld::PhysicsStep(float fixedDt) {
     RefreshFilters();
     PushPoses();
     impl_->world.stepSimulation(fixedDt, 0, fixedDt);
+    movingLayersKnown_ = false;  // proxies moved, woke, or came to rest
     PullPoses();
     DiffPairs();
 }
@@ -722,7 +764,9 @@ bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, int l
                                  ? queriesHitTriggers
                                  : triggers == QueryTriggerInteraction::Collide;
     RayCallback cb(ToBt(origin), ToBt(to), layerMask, hitTriggers);
+    impl_->broadphase.restingOnly = (static_cast<uint32_t>(layerMask) & MovingLayers()) == 0;
     impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
+    impl_->broadphase.restingOnly = false;
     if (!cb.hasHit()) return false;
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.normal = glm::normalize(FromBt(cb.m_hitNormalWorld));
