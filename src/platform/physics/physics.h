@@ -227,9 +227,11 @@ class PhysicsWorld : public EngineSystem {
     void DiffPairs();
     void Deliver(const Pair& p, bool enter);
     int MaskOf(int layer) const;
-    // Layers of the colliders Bullet holds among its moving proxies (recomputed after a step or
-    // a new collider): a ray on none of them need not look among them.
-    uint32_t MovingLayers();
+    // The colliders Bullet holds among its moving proxies, by layer (taken again after a step or a
+    // new collider): a ray on none of their layers, or on layers with only a few of them, need not
+    // walk the moving tree.
+    void TakeMovingLayers();
+    void PrepareRay(int layerMask);
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
