@@ -38,9 +38,7 @@ vec4 MaterialColor(const Material* m) {
     if (!m) return vec4(1);
     const Color c = m->GetColor("_Color");
     const Color b = m->GetColor("_BaseColor");
-    vec4 out{c.r * b.r, c.g * b.g, c.b * b.b, c.a * b.a};
-    if (m->HasProperty("_Alpha")) out.w *= std::clamp(m->GetFloat("_Alpha"), 0.0f, 1.0f);
-    return out;
+    return {c.r * b.r, c.g * b.g, c.b * b.b, m->alpha()};
 }
 
 bool IsTransparent(const Material* m, float alpha) {
