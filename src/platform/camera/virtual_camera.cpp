@@ -136,18 +136,23 @@ void OrbitCamera::UpdateRig(float dt, bool snap) {
     const OrbitRing ring = RingAt(m_YAxis.Value);
     const Transform* look = LookAt.get();
     const vec3 aim = (look ? look->position() : center) + lookAtOffset;
+    const float swingGoal = SwingGoal(center, aim, ring);
     if (snap || distance_ < 0) {
-        swing_ = SwingGoal(center, aim, ring);
+        swing_ = swingGoal;
     } else {
-        const float gap = SwingGoal(center, aim, ring) - swing_;
         const float most = std::max(0.0f, swingSpeed) * dt;
-        swing_ += std::clamp(gap * (1 - std::exp(-dt * 6)), -most, most);
+        swing_ += std::clamp((swingGoal - swing_) * (1 - std::exp(-dt * 6)), -most, most);
     }
     const vec3 wanted = RingPoint(center, ring, swing_);
     const vec3 along = wanted - aim;
     const float full = glm::length(along);
     const vec3 dir = full > 1e-4f ? along / full : -transform().forward();
-    const float goal = std::min(full, std::max(ClearLength(aim, wanted), minDistance));
+    float clear = ClearShare(aim, wanted);
+    // On the way to a clear heading the camera keeps its distance and swings through what is in
+    // between (the occluder fade shows it through), instead of diving in and out round a corner.
+    if (std::abs(swingGoal - swing_) > 1)
+        clear = std::max(clear, ClearShare(aim, RingPoint(center, ring, swingGoal)));
+    const float goal = std::min(full, std::max(clear * full, minDistance));
     if (snap || distance_ < 0) {
         distance_ = goal;
     } else {
@@ -165,12 +170,15 @@ vec3 OrbitCamera::RingPoint(vec3 center, const OrbitRing& ring, float offset) co
     return center - heading * ring.m_Radius + math::kUp * ring.m_Height;
 }
 
+float OrbitCamera::ClearShare(vec3 aim, vec3 wanted) const {
+    const float full = glm::length(wanted - aim);
+    return full < 1e-4f ? 1.0f : ClearLength(aim, wanted) / full;
+}
+
 float OrbitCamera::SwingGoal(vec3 center, vec3 aim, const OrbitRing& ring) const {
     if (swingLimit <= 0 || collideAgainst.value == 0) return 0;
     const auto clearShare = [&](float offset) {
-        const vec3 wanted = RingPoint(center, ring, offset);
-        const float full = glm::length(wanted - aim);
-        return full < 1e-4f ? 1.0f : ClearLength(aim, wanted) / full;
+        return ClearShare(aim, RingPoint(center, ring, offset));
     };
     float best = 0, bestShare = clearShare(0);
     if (bestShare >= 0.98f) return 0;
@@ -179,7 +187,13 @@ float OrbitCamera::SwingGoal(vec3 center, vec3 aim, const OrbitRing& ring) const
     for (float k = step; k <= swingLimit + 1e-3f; k += step) {
         for (const float offset : {side * k, -side * k}) {
             const float share = clearShare(offset);
-            if (share >= 0.98f) return offset;
+            // One step past the first clear heading, when that is clear too: the view keeps
+            // off the corner instead of grazing it as the target moves.
+            if (share >= 0.98f)
+                return k + step <= swingLimit + 1e-3f &&
+                               clearShare(offset + std::copysign(step, offset)) >= 0.98f
+                           ? offset + std::copysign(step, offset)
+                           : offset;
             if (share > bestShare + 0.1f) {
                 best = offset;
                 bestShare = share;

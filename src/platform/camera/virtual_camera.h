@@ -140,6 +140,8 @@ class OrbitCamera : public VirtualCamera {
     vec3 RingPoint(vec3 center, const OrbitRing& ring, float offset) const;
     // How far from `aim` toward `wanted` the camera can go and keep clear of collideAgainst.
     float ClearLength(vec3 aim, vec3 wanted) const;
+    // The same as a share of the whole way (1: nothing in the way).
+    float ClearShare(vec3 aim, vec3 wanted) const;
     // The swing (degrees off the heading) the camera heads for: 0 when the wanted point is clear,
     // else the nearest clear one within swingLimit, else the one that lets it stay farthest out.
     float SwingGoal(vec3 center, vec3 aim, const OrbitRing& ring) const;

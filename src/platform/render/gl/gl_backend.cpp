@@ -467,7 +467,11 @@ class GlBackend : public RenderBackend {
                     r = (eye.right * std::cos(a) + eye.up * std::sin(a)) * half;
                     u = (eye.up * std::cos(a) - eye.right * std::sin(a)) * half;
                 }
-                const vec4 c = ToVec(p.color);
+                vec4 c = ToVec(p.color);
+                // A puff about to reach the lens thins out instead of filling the picture.
+                const float depth = glm::dot(p.position - eye.position, eye.forward);
+                c.w *= std::clamp((depth - half) / (half * 2), 0.0f, 1.0f);
+                if (c.w <= 0.002f) continue;
                 const vec3 q0 = p.position - r - u, q1 = p.position - r + u,
                            q2 = p.position + r + u, q3 = p.position + r - u;
                 PushVertex(q0, 0, 0, c);
