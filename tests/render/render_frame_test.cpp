@@ -19,6 +19,7 @@
 #include "platform/render/post_process.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_overlay.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/storage/preference_system.h"
 #include "platform/window/window.h"
@@ -139,6 +140,39 @@ TEST_F(CityFrame, LevelZeroShowsSkyOverGroundAndChangesWithTheCamera) {
     EXPECT_GT(changed, kWidth * kHeight / 4 / 5) << "a fifth of the picture or more changes";
 }
 
+TEST_F(CityFrame, EnteringALevelShowsTheCityLoadingPictureWithItsLabelAndBar) {
+    AddUiOverlay(world, *render);
+    SetPref(PrefKeys::kActivity, 0);
+    SceneManager::Current()->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
+    SceneObject* overlay = nullptr;
+    for (int i = 0; i < 120 && !overlay; ++i) {
+        Step();
+        if (SceneObject* o = world.Find("HUD/EnvironmentLoading"); o && o->activeInHierarchy())
+            overlay = o;
+    }
+    ASSERT_NE(overlay, nullptr) << "the environment's loading overlay never showed";
+    const Bitmap shot = Frame("loading.png");
+    // The painted dusk over the skyline, not the black of an empty frame nor the 3D city's sky.
+    const Color top = Mean(shot, 0, 0, kWidth, kHeight / 10);
+    EXPECT_GT(top.b, 0.2f);
+    EXPECT_GT(top.b, top.g + 0.05f);
+    EXPECT_LT(top.g, 0.3f) << "a night-blue top, darker than the city's day sky";
+    // The label: white letters in the middle band above the bar.
+    int white = 0;
+    for (int y = kHeight * 38 / 100; y < kHeight * 47 / 100; ++y)
+        for (int x = kWidth / 3; x < kWidth * 2 / 3; ++x) {
+            const Color c = shot.At(x, y);
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(white, 20) << "\"Entering the city\" is drawn";
+    // The bar's track: lighter than the picture at either side of it, across the middle.
+    const Color track =
+        Mean(shot, kWidth * 30 / 100, kHeight * 54 / 100, kWidth * 40 / 100, kHeight * 55 / 100);
+    const Color beside =
+        Mean(shot, kWidth * 5 / 100, kHeight * 54 / 100, kWidth * 15 / 100, kHeight * 55 / 100);
+    EXPECT_GT(track.r + track.g + track.b, beside.r + beside.g + beside.b + 0.3f);
+}
+
 // Sets the colour of the first renderer of object `id`.
 void Paint(World& w, const std::string& path, Color c) {
     SceneObject* o = w.Find(path);
@@ -229,6 +263,30 @@ TEST_F(GlWorld, TheLightBrightensTheFacesItFallsOn) {
         lit[i] = Frame().At(kWidth / 2, kHeight / 2).r;
     }
     EXPECT_GT(lit[0], lit[1] + 0.4f);
+}
+
+TEST_F(GlWorld, TheSunsShadowFallsUnderACasterAndNotUnderOneThatCastsNone) {
+    // The sun straight down, a block floating over the ground ahead: its shadow lies on the
+    // ground where the eye looks under it (row 139 of 180 is the ground below the block).
+    float ground[2];
+    for (int casts = 0; casts < 2; ++casts) {
+        SCOPED_TRACE(casts);
+        Reset();
+        Show(R"({ "id": "Sun", "rotation": [90, 0, 0], "components": [ { "type": "Light",
+                  "shadows": true, "shadowStrength": 1, "shadowDistance": 60 } ] },
+              { "id": "Ground", "position": [0, -10, 30], "scale": [80, 1, 80], "components": [
+                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
+                  "castShadows": false } ] },
+              { "id": "Block", "position": [0, 0, 30], "scale": [8, 2, 8], "components": [
+                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
+                  "castShadows": )" +
+                 std::string(casts ? "true" : "false") + R"( } ] })",
+             R"("fog": false, "ambientLight": [0.2, 0.2, 0.2, 1])");
+        ground[casts] =
+            Mean(Frame(casts ? "shadow.png" : ""), kWidth / 2 - 4, 137, kWidth / 2 + 4, 141).r;
+    }
+    EXPECT_GT(ground[0], 0.8f);              // no caster: the sun's full light
+    EXPECT_LT(ground[1], ground[0] - 0.4f);  // the block's shadow
 }
 
 TEST_F(GlWorld, PostProcessingProfileGradesTheWholeFrame) {

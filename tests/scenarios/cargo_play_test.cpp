@@ -53,6 +53,8 @@ TEST_F(CargoBot, WinsEachCargoLevelByItsOwnObjectiveAndIsPaid) {
         ASSERT_TRUE(PlayUntilLogged(name + " Activity Completed", 240)) << "the bot did not win";
         EXPECT_FALSE(log.Contains(name + " Activity Failed"));
         EXPECT_EQ(GetPref(PrefKeys::kCash) - cashBefore, c.reward);
+        // The panel opens once the last drop-off's black-out is off the screen.
+        for (int i = 0; i < 3 * 60 && !Shown("HUD/MissionCompletePanel"); ++i) Step();
         EXPECT_TRUE(Shown("HUD/MissionCompletePanel"));
     }
 }

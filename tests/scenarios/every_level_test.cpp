@@ -99,6 +99,32 @@ TEST_F(EveryLevel, TheBotWinsEachLevelByItsOwnObjective) {
     }
 }
 
+// Every mission clock is the HUD's one countdown panel reading minutes and seconds: no level
+// counts in bare seconds on a label of its own.
+TEST_F(EveryLevel, EveryMissionClockReadsMinutesAndSecondsOnTheHudPanel) {
+    struct Case {
+        int level;
+        int seconds;  // the clock's length
+    };
+    for (const Case c : {Case{0, 420}, Case{3, 180}, Case{6, 150}, Case{7, 240}, Case{8, 240},
+                         Case{9, 120}, Case{10, 180}}) {
+        SCOPED_TRACE(Level(c.level));
+        ASSERT_TRUE(StartLevel(c.level));
+        StepSeconds(2);
+        SceneObject* panel = world.Find("HUD/Countdown");
+        ASSERT_TRUE(panel && panel->activeInHierarchy());
+        SceneObject* label = world.Find("HUD/Countdown/TimeText");
+        ASSERT_TRUE(label && label->GetComponent<Text>());
+        const std::string shown = label->GetComponent<Text>()->text;
+        int minutes = -1, seconds = -1;
+        ASSERT_EQ(std::sscanf(shown.c_str(), "%2d:%2d", &minutes, &seconds), 2) << shown;
+        EXPECT_EQ(shown.size(), 5u) << shown;
+        const int left = minutes * 60 + seconds;
+        EXPECT_LE(left, c.seconds) << shown;
+        EXPECT_GE(left, c.seconds - 6) << shown;
+    }
+}
+
 // A level's reward aimed at the gameplay scene's own DataManager reaches nothing (that copy gives
 // way to the keeper from an earlier scene); the relay reaches the keeper.
 TEST(GameplayContent, LevelRewardsReachTheGameDataThroughTheRelay) {

@@ -10,9 +10,12 @@
 #include "game/character/character_controller.h"
 #include "game/core/activity.h"
 #include "game/levels/people_handlers.h"
+#include "game/ui/fading.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/core/transform.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_input.h"
 #include "play_fixture.h"
 #include "run_binary.h"
 
@@ -88,6 +91,19 @@ TEST_F(PeopleBot, CarriesFourPeopleToTheBusOnTheShoulderAtWalkingPace) {
     EXPECT_FALSE(Shown("HUD/Controls/PickButton"));
     EXPECT_FALSE(log.Contains("Level8 Activity Failed"));
     EXPECT_FALSE(log.Contains("skipped"));
+    // The last drop-off's black-out is over before the panel opens: its next button is on top
+    // from the panel's first frame.
+    EXPECT_TRUE(Fading::Instance()->Covering());
+    ASSERT_TRUE(UIManager::Instance()->NextLevelBtn);
+    SceneObject* next = &UIManager::Instance()->NextLevelBtn->gameObject();
+    for (int i = 0; i < 3 * 60 && !next->activeInHierarchy(); ++i) {
+        EXPECT_TRUE(Fading::Instance()->Covering()) << "the panel waits only for the fade";
+        Step();
+    }
+    ASSERT_TRUE(next->activeInHierarchy());
+    vec2 at;
+    ASSERT_TRUE(ScreenCenterOf(*next, at));
+    EXPECT_EQ(UiInput::Current()->ReceiverAt(at), next);
 }
 
 TEST_F(People, StandingStillLosesEachLevelToItsCountdown) {

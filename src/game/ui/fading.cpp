@@ -64,6 +64,12 @@ void Fading::DoFadeOut(float speed) {
     StartSequence(PlainFade(0, speed));
 }
 
+bool Fading::Covering() const {
+    const CanvasGroup* fader = Fader.get();
+    return fader && fader->gameObject().activeInHierarchy() && fader->blocksRaycasts &&
+           fader->alpha > 0;
+}
+
 TimedSequence Fading::ModeFade(FadingMode mode, float speed, float wait) {
     CanvasGroup* fader = Fader.get();
     if (!fader) co_return;

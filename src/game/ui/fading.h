@@ -36,6 +36,8 @@ class Fading : public Component {
     void DoFadingDo();
     void DoFadeIn(float speed);
     void DoFadeOut(float speed);
+    // A black-out or fade that blocks touches is still over the screen.
+    bool Covering() const;
 
   private:
     TimedSequence ModeFade(FadingMode mode, float speed, float wait);

@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/persistence/pref_keys.h"
 #include "game/scripting/instance_manager.h"
+#include "game/ui/fading.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -77,15 +78,35 @@ void UIManager::Focus(bool focus) {
 }
 
 void UIManager::MissionComplete(int Coins) {
-    if (SceneObject* p = MissionCompletePanel.get()) p->SetActive(true);
+    ShowPanel(MissionCompletePanel);
     if (ActivityManager* m = ActivityManager::Instance()) m->NexActivityUnlock();
     if (Text* t = MissionRewardTxt.get()) t->text = "X" + std::to_string(Coins);
     Focus(true);
 }
 
 void UIManager::MissionFailed() {
-    if (SceneObject* p = MissionFailedPanel.get()) p->SetActive(true);
+    ShowPanel(MissionFailedPanel);
     Focus(true);
+}
+
+void UIManager::ShowPanel(const Ref<SceneObject>& panel) {
+    const Fading* fade = Fading::Instance();
+    if (fade && fade->Covering()) {
+        StartSequence(ShowPanelWhenClear(panel));
+        return;
+    }
+    if (SceneObject* p = panel.get()) p->SetActive(true);
+}
+
+TimedSequence UIManager::ShowPanelWhenClear(Ref<SceneObject> panel) {
+    // A fade that never clears (one that ends black) does not keep the panel away for good.
+    constexpr float kLongestWait = 4;  // seconds of real time
+    for (float waited = 0; waited < kLongestWait; waited += Time::unscaledDeltaTime()) {
+        const Fading* fade = Fading::Instance();
+        if (!fade || !fade->Covering()) break;
+        co_await NextFrame();
+    }
+    if (SceneObject* p = panel.get()) p->SetActive(true);
 }
 
 void UIManager::ChangeHint(std::string str) {

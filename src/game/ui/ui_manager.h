@@ -78,6 +78,10 @@ class UIManager : public Component, public IUpdateOptimizer {
 
   private:
     void StartLoading(const std::string& scene);
+    // A mission panel opens once a screen fade (a drop-off's black-out) is off the screen, so
+    // the fade never hides its buttons.
+    void ShowPanel(const Ref<SceneObject>& panel);
+    TimedSequence ShowPanelWhenClear(Ref<SceneObject> panel);
     static void RequestInterstitial();
 
     static Ref<UIManager> instance_;

@@ -54,7 +54,9 @@ void RegisterRenderTypes(Registry& r) {
     r.Enum<PrimitiveMesh>(
         "PrimitiveMesh",
         {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Cone", 4}, {"Plane", 5}});
-    r.Component<Renderer>("Renderer").Field("materials", &Renderer::sharedMaterials);
+    r.Component<Renderer>("Renderer")
+        .Field("materials", &Renderer::sharedMaterials)
+        .Field("castShadows", &Renderer::castShadows);
     r.Component<MeshRenderer, Renderer>("MeshRenderer").Field("mesh", &MeshRenderer::mesh);
 
     auto line = r.Component<LineRenderer, Renderer>("LineRenderer");

@@ -13,10 +13,14 @@ class Renderer : public Component {
   public:
     Renderer() = default;
     // A copy shares the materials and makes its own instances when it first needs them.
-    Renderer(const Renderer& o) : Component(o), sharedMaterials(o.sharedMaterials) {}
+    Renderer(const Renderer& o)
+        : Component(o), sharedMaterials(o.sharedMaterials), castShadows(o.castShadows) {}
 
     // The material assets, shared with every renderer that names them (scene field "materials").
     std::vector<MaterialRef> sharedMaterials;
+    // Whether it darkens what lies under it in the sun's shadow map (scene field "castShadows").
+    // Ground, streets and water cast onto nothing a player sees: off spares the map a full layer.
+    bool castShadows = true;
 
     // This renderer's own copies of its shared materials, made on first use: changing them (a hit
     // flash, a fade) touches this renderer only.

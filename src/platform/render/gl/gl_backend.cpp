@@ -266,12 +266,14 @@ class GlBackend : public RenderBackend {
         int mesh;
         const GlTexture* texture;
         float worldTile;  // metres per texture repeat in world space; 0: once per face
+        bool castsShadow;
     };
 
     static constexpr int kShadowSize = 1024;  // texels a side of the sun's shadow map
 
     // The sun's depth over a box that covers `shadowDistance` metres in front of the eye (and the
-    // tall towers behind it); returns the map's view-projection for the lit pass.
+    // tall towers behind it); returns the map's view-projection into its texture space for the lit
+    // pass.
     mat4 ShadowPass(const FrameCamera& eye, const SceneLighting& light) {
         if (!shadowFbo_) {
             glGenFramebuffers(1, &shadowFbo_);
@@ -282,8 +284,11 @@ class GlBackend : public RenderBackend {
             // One compared texel a fragment: a software rasteriser pays for every tap.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            // Beyond the map's edge is lit: the border lies on the far plane.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+            const float farPlane[] = {1, 1, 1, 1};
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farPlane);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -314,6 +319,7 @@ class GlBackend : public RenderBackend {
         depth_.Use();
         depth_.Set("uLightViewProjection", vp);
         for (const DrawItem& d : opaque_) {
+            if (!d.castsShadow) continue;
             // Only what lies in the map's box casts: a bounding sphere in the light's view.
             const vec3 c = vec3(view * d.model[3]);
             const float r = 0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
@@ -321,11 +327,20 @@ class GlBackend : public RenderBackend {
             if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half ||
                 c.z + r < 0 || c.z - r > depth)
                 continue;
+            // A part under two texels across (a finger, a bolt) leaves no shadow worth its draw.
+            const float extent =
+                std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
+                          glm::length(vec3(d.model[2]))});
+            if (extent < 2 * texel) continue;
             depth_.Set("uModel", d.model);
             meshes_[d.mesh].DrawIndexed();
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-        return vp;
+        // The lit pass reads the map in its texture space, [0, 1] on each axis, so a fragment's
+        // look-up is one interpolated coordinate and one tap.
+        const mat4 toTexture =
+            glm::translate(mat4(1), vec3(0.5f)) * glm::scale(mat4(1), vec3(0.5f));
+        return toTexture * vp;
     }
     struct SpriteBatch {
         size_t first, count;  // vertices in the sprite stream
@@ -405,6 +420,7 @@ class GlBackend : public RenderBackend {
             d.mesh = static_cast<int>(r->mesh);
             if (d.mesh < 0 || d.mesh >= kPrimitiveCount) continue;
             d.texture = Texture(m);
+            d.castsShadow = r->castShadows;
             d.worldTile =
                 m && m->HasProperty("_WorldTile") ? std::max(0.0f, m->GetFloat("_WorldTile")) : 0;
             if (IsTransparent(m, d.color.w)) {

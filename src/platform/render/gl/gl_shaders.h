@@ -17,14 +17,14 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vLocalNormal;
-out vec4 vShadow;
+out vec3 vShadow;  // the position in the shadow map's texture space (an orthographic map)
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vLocal = aPosition;
     vLocalNormal = aNormal;
-    vShadow = uLightViewProjection * world;
+    vShadow = (uLightViewProjection * world).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -57,7 +57,7 @@ uniform vec3 uEye;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-in vec4 vShadow;
+in vec3 vShadow;
 uniform int uTextured;
 uniform sampler2D uMainTex;
 uniform float uWorldTile;  // metres per repeat of the texture in world space; 0: once per face
@@ -65,12 +65,11 @@ uniform int uShadows;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 out vec4 oColor;
-// 1 in light, 0 in full shadow: one tap of the hardware-compared map.
+// 1 in light, 0 in full shadow: one tap of the hardware-compared map. Outside the map reads its
+// far-plane border (lit); past the far plane counts as on it.
 float Lit(vec3 n) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uLightDirection)));
-    return texture(uShadowMap, vec3(p.xy, p.z - bias));
+    return texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - bias));
 }
 void main() {
     vec3 n = normalize(vNormal);
