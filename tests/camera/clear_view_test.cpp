@@ -6,6 +6,7 @@
 #include "platform/camera/occluder_fade.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
 
 namespace {
@@ -71,6 +72,39 @@ TEST_F(ClearView, WallsBetweenTheCameraAndItsTargetFadeWhileTheyAreInTheWay) {
     EXPECT_FLOAT_EQ(Alpha(far), 0.25f);
     fade->SetEnabled(false);
     EXPECT_FLOAT_EQ(Alpha(far), 1) << "switched off, every building looks as authored";
+}
+
+// Puffs stack, so a dust cloud in the line of sight thins further than a wall; a cloud at the
+// target itself (sparks of a hit) stays as it is.
+TEST_F(ClearView, DustRisingInTheLineOfSightThinsOut) {
+    CameraBrain& brain = MakeBrain();
+    auto* fade = brain.gameObject().AddComponent<OccluderFade>();
+    fade->occluders = 1 << 8;
+    fade->fadeTime = 0.2f;
+    fade->cloudRadius = 6;
+    fade->cloudAlpha = 0.1f;
+    SceneObject& hero = world.CreateObject("Hero");
+    hero.transform().SetPosition({0, 0, 20});
+    VirtualCamera& rig = MakeRig("Rig", 10, {0, 10, 0});
+    rig.LookAt = RefTo(hero);
+    const auto cloud = [&](const std::string& name, vec3 at) {
+        SceneObject& o = world.CreateObject(name);
+        o.transform().SetPosition(at);
+        auto* ps = o.AddComponent<ParticleSystem>();
+        ps->loop = true;
+        return ps;
+    };
+    ParticleSystem* between = cloud("Between", {4, 0, 10});  // 4 m off the line, halfway
+    ParticleSystem* aside = cloud("Aside", {12, 0, 10});
+    ParticleSystem* atHero = cloud("AtHero", {0, 0, 20});
+
+    StepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(between->opacity, 0.1f);
+    EXPECT_FLOAT_EQ(aside->opacity, 1);
+    EXPECT_FLOAT_EQ(atHero->opacity, 1);
+    between->transform().SetPosition({-20, 0, 10});
+    StepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(between->opacity, 1) << "out of the way again";
 }
 
 // Two towers in a row: the preferred side (toward the player) looks at the tower across its

@@ -109,7 +109,9 @@ void RegisterCameraTypes(Registry& r) {
         .Field("fadedAlpha", &OccluderFade::fadedAlpha, Share, "an opacity from 0 to 1")
         .Field("fadeTime", &OccluderFade::fadeTime, NotNegative, "seconds, 0 or more")
         .Field("targetRadius", &OccluderFade::targetRadius, NotNegative, "a distance of 0 or more")
-        .Field("eyeRadius", &OccluderFade::eyeRadius, NotNegative, "a distance of 0 or more");
+        .Field("eyeRadius", &OccluderFade::eyeRadius, NotNegative, "a distance of 0 or more")
+        .Field("cloudRadius", &OccluderFade::cloudRadius, NotNegative, "a distance of 0 or more")
+        .Field("cloudAlpha", &OccluderFade::cloudAlpha, Share, "an opacity from 0 to 1");
 
     r.Record<ImpulseDefinition>("ImpulseDefinition")
         .Field("amplitude", &ImpulseDefinition::amplitude)

@@ -8,7 +8,9 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/core/world.h"
 #include "platform/physics/physics.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
 
 bool OccluderFade::Aim(vec3& aim, const SceneObject*& looked) const {
@@ -23,6 +25,7 @@ bool OccluderFade::Aim(vec3& aim, const SceneObject*& looked) const {
 
 void OccluderFade::LateUpdate() {
     for (Faded& f : faded_) f.blocking = false;
+    for (Cloud& c : clouds_) c.blocking = false;
     if (occluders.value != 0) {
         const vec3 eye = transform().position();
         vec3 aim;
@@ -33,6 +36,7 @@ void OccluderFade::LateUpdate() {
             vec3 side = glm::cross(math::kUp, aim - eye);
             side = glm::length(side) > 1e-4f ? glm::normalize(side) * targetRadius : vec3{0};
             MarkOnLine(eye, aim, looked);
+            if (cloudRadius > 0) MarkClouds(eye, aim);
             if (targetRadius > 0) {
                 MarkOnLine(eye, aim + side, looked);
                 MarkOnLine(eye, aim - side, looked);
@@ -50,6 +54,36 @@ void OccluderFade::LateUpdate() {
         Apply(f);
     }
     std::erase_if(faded_, [](const Faded& f) { return f.fade <= 0 && !f.blocking; });
+    for (Cloud& c : clouds_) {
+        c.fade = std::clamp(c.fade + (c.blocking ? step : -step), 0.0f, 1.0f);
+        if (ParticleSystem* ps = c.system.get()) ps->opacity = Opacity(c.fade, cloudAlpha);
+    }
+    std::erase_if(clouds_, [](const Cloud& c) { return c.fade <= 0 && !c.blocking; });
+}
+
+void OccluderFade::MarkClouds(vec3 eye, vec3 aim) {
+    // Across the ground: a cloud rises, so what counts is how near its foot is to the line.
+    const vec2 from{eye.x, eye.z}, along = vec2{aim.x, aim.z} - from;
+    const float length2 = glm::dot(along, along);
+    for (ParticleSystem* ps : world().Live<ParticleSystem>()) {
+        if (ps->particleCount() == 0) continue;
+        const vec3 p = ps->transform().position();
+        const vec2 rel = vec2{p.x, p.z} - from;
+        const float t = length2 > 1e-6f ? glm::dot(rel, along) / length2 : 0;
+        // Sparks and puffs on the target itself stay: only what stands before it thins.
+        if (t < 0 || t > 0.9f || glm::length(rel - along * t) > cloudRadius) continue;
+        auto it = std::find_if(clouds_.begin(), clouds_.end(),
+                               [&](const Cloud& c) { return c.system.get() == ps; });
+        if (it == clouds_.end())
+            it = clouds_.insert(clouds_.end(), Cloud{Ref<ParticleSystem>(ps), 0, true});
+        it->blocking = true;
+    }
+}
+
+float OccluderFade::Opacity(float fade, float faded) {
+    // Eased, so the glass does not pop in or out.
+    const float t = fade * fade * (3 - 2 * fade);
+    return 1 + (std::clamp(faded, 0.0f, 1.0f) - 1) * t;
 }
 
 void OccluderFade::MarkOnLine(vec3 from, vec3 to, const SceneObject* looked) {
@@ -92,9 +126,7 @@ void OccluderFade::Mark(Collider& c, const SceneObject* looked) {
 }
 
 void OccluderFade::Apply(Faded& f) const {
-    // Eased, so the glass does not pop in or out.
-    const float t = f.fade * f.fade * (3 - 2 * f.fade);
-    const float scale = 1 + (std::clamp(fadedAlpha, 0.0f, 1.0f) - 1) * t;
+    const float scale = Opacity(f.fade, fadedAlpha);
     for (const Faded::Part& p : f.parts) {
         Renderer* r = p.renderer.get();
         if (!r || p.material >= r->materials().size()) continue;
@@ -108,6 +140,9 @@ void OccluderFade::OnDisable() {
         Apply(f);
     }
     faded_.clear();
+    for (Cloud& c : clouds_)
+        if (ParticleSystem* ps = c.system.get()) ps->opacity = 1;
+    clouds_.clear();
 }
 
 float OccluderFade::FadeOf(const SceneObject& object) const {

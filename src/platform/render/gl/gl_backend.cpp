@@ -486,7 +486,8 @@ class GlBackend : public RenderBackend {
                 vec4 c = ToVec(p.color);
                 // A puff about to reach the lens thins out instead of filling the picture.
                 const float depth = glm::dot(p.position - eye.position, eye.forward);
-                c.w *= std::clamp((depth - half) / (half * 2), 0.0f, 1.0f);
+                c.w *= std::clamp((depth - half) / (half * 2), 0.0f, 1.0f) *
+                       std::clamp(ps->opacity, 0.0f, 1.0f);
                 if (c.w <= 0.002f) continue;
                 const vec3 q0 = p.position - r - u, q1 = p.position - r + u,
                            q2 = p.position + r + u, q3 = p.position + r - u;
