@@ -1,6 +1,4 @@
-// The per-frame cost of particle effects: 50 dust systems at their cap, emitting by rate and
-// simulating gravity and size over life, as a smashed city block keeps them in steady state; and
-// a static triangle mesh under ray casts.
+// A static triangle mesh under ray casts (particle systems' curve: bench_scaling).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,33 +6,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
-#include "platform/render/particle_system.h"
 
 namespace {
-
-void BM_ParticleFrame(benchmark::State& state) {
-    World world;
-    world.MakeCurrent();
-    const int systems = static_cast<int>(state.range(0));
-    for (int i = 0; i < systems; ++i) {
-        SceneObject& o = world.CreateObject("Dust");
-        o.SetActive(false);
-        o.transform().SetPosition({i * 3.0f, 0, 0});
-        auto* ps = o.AddComponent<ParticleSystem>();
-        ps->loop = true;
-        ps->rateOverTime = 200;
-        ps->startLifetime = 1;
-        ps->maxParticles = 200;
-        ps->gravityModifier = 0.3f;
-        ps->sizeOverLifetime = 2;
-        o.SetActive(true);
-    }
-    for (int i = 0; i < 120; ++i) world.Frame(1.0f / 60.0f);  // up to the cap
-    for (auto _ : state) world.Frame(1.0f / 60.0f);
-    state.counters["particles"] = static_cast<double>(systems) * 200;
-    state.SetItemsProcessed(state.iterations() * systems * 200);
-}
-BENCHMARK(BM_ParticleFrame)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // A 64 x 64 grid of quads (8,192 triangles) as one street mesh, hit by downward rays.
 void BM_RaycastMeshCollider(benchmark::State& state) {

@@ -1,13 +1,32 @@
-// The bot's monster level: it walks at the lizard monster and punches until it falls, keeping
-// at it while the monster answers with its own blows.
+// The bot's monster level: it walks at the lizard monster and punches, and steps out of reach
+// while the monster rears up for its maul, coming back in once the blow has come down.
 #include "app/autoplay.h"
+#include "game/character/controller_input_manager.h"
 #include "game/combat/character_health.h"
 #include "game/core/activity.h"
 #include "game/core/activity_manager.h"
 #include "game/weapons/ai_controller.h"
+#include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/input/touch_controls.h"
+
+namespace {
+
+// Past this much of the maul its blow has come down (the blow's window closes at 0.74).
+constexpr float kBlowDone = 0.76f;
+// Metres from the monster's middle that its maul cannot reach, with the ape's own girth.
+constexpr float kOutOfReach = 8.5f;
+
+bool Mauling(const Animator& beast) {
+    const std::string_view next = beast.GetNextStateName();
+    if (next == "Attack1" || next == "Attack3") return true;
+    return (beast.IsName("Attack1") || beast.IsName("Attack3")) &&
+           beast.normalizedTime() < kBlowDone;
+}
+
+}  // namespace
 
 AIController* AutoplayBot::NearestLevelEnemy(vec3 from) {
     std::vector<AIController*> all;
@@ -43,5 +62,19 @@ void AutoplayBot::PlayMonster(Turn& t) {
         return;
     }
     const vec3 body = monster->transform().position();
+    const Animator* beast = monster->GetComponent<Animator>();
+    if (beast && Mauling(*beast)) {
+        // Back off along the line from the monster (no punching: a swing would root the ape).
+        vec3 away = t.at - body;
+        away.y = 0;
+        if (glm::length(away) < kOutOfReach) {
+            away =
+                glm::length(away) > 1e-3f ? glm::normalize(away) : -t.player.transform().forward();
+            Steer(t.in, away, t.input.m_Cam.get());
+        } else {
+            Release(t.in);
+        }
+        return;
+    }
     if (WalkTo(t, body, 4.2f)) PunchAt(t, body);
 }

@@ -249,7 +249,7 @@ SceneManager& AddGameSystems(World& world, GameSystems s) {
     world.AddSystem<HttpClient>(s.http);
     PhysicsWorld& physics = world.AddSystem<PhysicsWorld>();
     for (auto [a, b] : scenes.buildList().ignoredCollisions) physics.IgnoreLayerCollision(a, b);
-    world.AddSystem<NavMesh>();
+    world.AddSystem<NavMesh>().SetBackgroundBakes(s.realTimeLoads);
     world.AddSystem<AnimatorSystem>(&world);
     return scenes;
 }
@@ -374,7 +374,7 @@ int RunGame(const RunOptions& given) {
     world.random().Seed(o.seed);
     if (systems.ads.seed == 0) systems.ads.seed = o.seed;  // the ads replay with the run
     systems.contentDir = contentDir;
-    systems.quietAudio = o.headless;  // a desktop run tries the sound device
+    systems.quietAudio = o.headless;               // a desktop run tries the sound device
     systems.gamepads = !o.headless && !recording;  // a replay's pads are in its recording
     // Recorded and replayed runs load scenes by frames, not by milliseconds of the machine they
     // run on, so a recording made headless plays the same in a window and back.

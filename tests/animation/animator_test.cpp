@@ -154,6 +154,25 @@ TEST_F(AnimationTest, PlaySwitchesAtOnceAndUnknownStatesAreIgnored) {
     EXPECT_TRUE(log.Contains("Nowhere"));
 }
 
+// A name asked for without a layer plays on the first layer that has it: a hit reaction kept on
+// a layer above the base leaves the base layer's state running.
+TEST_F(AnimationTest, AStateAskedForByNameAlonePlaysOnTheFirstLayerThatHasIt) {
+    Animator& a = Make(R"({"layers": [
+        {"name": "Base", "states": [{"name": "Blow"}, {"name": "Both"}]},
+        {"name": "Flinch", "states": [{"name": "Empty"}, {"name": "Hit"}, {"name": "Both"}]}]})");
+    a.Advance(kDt);
+    a.CrossFadeInFixedTime("Hit", 0.1f);
+    EXPECT_EQ(a.GetNextStateName(1), "Hit");
+    EXPECT_TRUE(a.IsName("Blow")) << "the base layer goes on with its state";
+    EXPECT_FALSE(log.Contains("no state"));
+    a.CrossFade("Both", 0.1f);  // on both layers: the base one
+    EXPECT_EQ(a.GetNextStateName(0), "Both");
+    a.Play("Empty", 1);  // a layer given is the layer used
+    EXPECT_TRUE(a.IsName("Empty", 1));
+    a.CrossFadeInFixedTime("Nowhere", 0.1f);
+    EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
 TEST_F(AnimationTest, NormalizedTimeFollowsStateAndAnimatorSpeedAndFreezesAtTimeScaleZero) {
     Write("animation/two.clip.json", R"({"length": 2, "loop": true})");
     Animator& a = Make(R"({"layers": [{"states": [

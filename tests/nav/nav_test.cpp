@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/game_app.h"
 #include "platform/core/transform.h"
@@ -144,6 +145,54 @@ TEST_F(NavWorld, TheSecondStartReadsTheCacheAndADamagedCacheIsBakedAgain) {
         EXPECT_TRUE(log.Contains(d.logged)) << "nothing said about it";
         fs::remove_all(file);
     }
+}
+
+TEST_F(NavWorld, ABackgroundBakeGoesLiveAFewFramesLaterWithTheSameMeshAndItsCache) {
+    nav().SetBackgroundBakes(true);
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("City", LoadSceneMode::Single));
+    Step();
+    ASSERT_TRUE(nav().baking()) << "the first start bakes: off the main thread";
+    EXPECT_FALSE(nav().ready());
+    // A tower that falls while the tiles build: its footprint opens once they are in.
+    SceneObject* tower = world.Find("Buildings/Tower0");
+    ASSERT_TRUE(tower);
+    const vec3 centre = tower->transform().position();
+    tower->GetComponent<NavMeshObstacle>()->SetEnabled(false);
+    // The workers take what they take: wait for them (a minute at most), a frame each 5 ms.
+    for (int i = 0; i < 12000 && nav().baking(); ++i) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(nav().baking());
+    ASSERT_TRUE(nav().ready());
+    EXPECT_TRUE(log.Contains("tiles baked"));
+    for (int i = 0; i < 600 && nav().pendingTiles() > 0; ++i) Step();
+    vec3 hit;
+    EXPECT_TRUE(nav().SamplePosition(centre, 1, hit)) << "the fallen tower's tiles were rebuilt";
+    NavMeshPath path;
+    ASSERT_TRUE(nav().CalculatePath({0, 0, -20}, {0, 0, 105}, NavMesh::kAllAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+
+    // Its cache is the one a fixed-step start reads, at once.
+    ASSERT_FALSE(CacheFile().empty());
+    tower->GetComponent<NavMeshObstacle>()->SetEnabled(true);
+    nav().SetBackgroundBakes(false);
+    NavMeshBakeReport report;
+    const NavMeshBuildSettings settings = world.FindFirstActive<NavMeshSurface>()->settings();
+    ASSERT_TRUE(nav().Bake(world, settings, dataDir.path(), &report));
+    EXPECT_TRUE(report.fromCache);
+    EXPECT_TRUE(nav().ready());
+}
+
+TEST_F(NavWorld, AScenesEndWaitsForItsBackgroundBakeAndLeavesNoMesh) {
+    nav().SetBackgroundBakes(true);
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("City", LoadSceneMode::Single));
+    Step();
+    ASSERT_TRUE(nav().baking());
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("MainMenu", LoadSceneMode::Single));
+    Step();
+    EXPECT_FALSE(nav().baking());
+    EXPECT_FALSE(nav().ready());
 }
 
 TEST_F(NavWorld, TheMeshGoesWithTheSceneThatBakedIt) {

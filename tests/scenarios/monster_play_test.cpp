@@ -1,7 +1,8 @@
 // The lizard monster level played in process on the shipped content: a ribbon leads to the
-// monster, the bot fights it down and wins once, and with no input the monster hunts the ape,
-// breathes its fire at it and beats it, which fails the mission (once) and sends it home. Also the
-// city's sparring partner, which fights back when the ape comes near.
+// monster, the bot fights it down (stepping out of its mauls) and wins once; with no input the
+// monster hunts the ape, breathes its fire at it and beats it, which fails the mission (once) and
+// sends it home; mashing Punch on the spot loses too. Also the city's sparring partner, which
+// fights back when the ape comes near.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,7 +56,20 @@ TEST_F(MonsterBot, ARibbonLeadsToTheMonsterAndTheBotFightsItDown) {
               8.0f)
         << "the ribbon ends at the monster";
 
-    ASSERT_TRUE(PlayUntilLogged("Level4 Activity Completed", 90)) << "the bot did not win";
+    // It fights: the monster mauls, and the bot steps out of the blows rather than trading.
+    Animator& beast = *lizard->GetComponent<Animator>();
+    CharacterHealth& ape = *player().GetComponent<CharacterHealth>();
+    int mauls = 0;
+    bool mauling = false;
+    for (int i = 0; i < 120 * 60 && !log.Contains("Level4 Activity Completed"); ++i) {
+        Step();
+        const bool now = beast.IsName("Attack1") || beast.GetNextStateName() == "Attack1";
+        mauls += now && !mauling;
+        mauling = now;
+    }
+    ASSERT_TRUE(log.Contains("Level4 Activity Completed")) << "the bot did not win";
+    EXPECT_GE(mauls, 3) << "the monster fought back";
+    EXPECT_GE(ape.currentHealth, 60) << "most mauls missed";
     EXPECT_LE(lizard->GetComponent<CharacterHealth>()->currentHealth, 0);
     EXPECT_TRUE(lizard->GetComponent<Animator>()->GetBool("isdead"));
     StepSeconds(3);
@@ -90,6 +104,64 @@ TEST_F(Monster, WithNoInputTheMonsterHuntsBreathesFireAndBeatsTheApe) {
     StepSeconds(10);
     EXPECT_EQ(log.Count("Level4 Activity Failed"), 1u);
     EXPECT_FALSE(log.Contains("Level4 Activity Completed"));
+}
+
+// Standing still and mashing Punch through the touch controls, at any pace, loses: the maul
+// comes through light punches, and a stagger ends in a maul.
+TEST_F(Monster, MashingPunchWithoutDodgingLosesTheFight) {
+    for (const float every : {0.1f, 0.2f, 0.35f}) {
+        SCOPED_TRACE(every);
+        ASSERT_TRUE(StartLevel(4));
+        float clock = 0;
+        for (int i = 0; i < 120 * 60 && !log.Contains("Level4 Activity Failed"); ++i) {
+            clock += 1.0f / 60;
+            if (clock >= every) {
+                clock = 0;
+                Tap("Attack");
+            } else {
+                Step();
+            }
+        }
+        EXPECT_TRUE(log.Contains("Level4 Activity Failed")) << "the mash survived";
+        EXPECT_FALSE(log.Contains("Level4 Activity Completed")) << "the mash won";
+        log.Clear();
+    }
+}
+
+// The monster's own controller: a light punch flinches its head and leaves a maul running; a
+// finisher staggers it only while it is not mauling, and a stagger ends in a maul.
+TEST_F(Monster, TheMaulShrugsOffPunchesAndAStaggerEndsInAMaul) {
+    Animator& beast = *lizard->GetComponent<Animator>();
+    CharacterHealth& health = *lizard->GetComponent<CharacterHealth>();
+    Animator& ape = *player().GetComponent<Animator>();
+    auto hit = [&](const char* reaction) {
+        HitData h;
+        h.Damage = 10;
+        h.DamageAnimation = reaction;
+        h.Enemy = Ref<Animator>(&ape);
+        health.Damage(h);
+        Step();
+    };
+    beast.Play("Attack1");
+    Step();
+    for (const char* reaction : {"HitFront", "HitBig"}) {
+        SCOPED_TRACE(reaction);
+        hit(reaction);
+        StepSeconds(0.5f);
+        EXPECT_TRUE(beast.IsName("Attack1")) << "the maul goes on";
+        EXPECT_FALSE(beast.GetBool("DamageReceiving")) << "nothing holds its next blow back";
+    }
+    EXPECT_EQ(health.currentHealth, 480);
+    for (int i = 0; i < 4 * 60 && !beast.IsName("Locomotion"); ++i) Step();
+    StepSeconds(0.3f);
+    EXPECT_TRUE(beast.IsName("Locomotion")) << "a finisher during the maul is not saved up";
+
+    hit("HitBig");
+    StepSeconds(0.2f);
+    EXPECT_TRUE(beast.IsName("Stagger"));
+    EXPECT_TRUE(beast.GetBool("DamageReceiving")) << "no blow starts while staggered";
+    for (int i = 0; i < 3 * 60 && !beast.IsName("Attack1"); ++i) Step();
+    EXPECT_TRUE(beast.IsName("Attack1")) << "it answers a stagger with a maul";
 }
 
 class SparringPartner : public PlayWorld {

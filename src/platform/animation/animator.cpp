@@ -227,12 +227,13 @@ float Animator::transitionWeight(int layer) const {
 }
 
 void Animator::Play(std::string state) {
-    Play(state, 0, 0);
+    Play(state, kAnyLayer, 0);
 }
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     Queue(state, layer, 0, normalizedTime);
 }
 void Animator::CrossFade(std::string_view state, float normalizedDuration, int layer) {
+    layer = LayerFor(state, layer);
     const LayerRun* l = (EnsureRuntime(), Layer(layer));
     const float length = l ? StateLength(layer, l->current) : 1.0f;
     Queue(state, layer, normalizedDuration * length, 0);
@@ -241,7 +242,16 @@ void Animator::CrossFadeInFixedTime(std::string_view state, float seconds, int l
     Queue(state, layer, seconds, 0);
 }
 
+int Animator::LayerFor(std::string_view state, int layer) {
+    if (layer != kAnyLayer || !EnsureRuntime()) return layer;
+    const auto& layers = run_->controller->layers;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].FindState(state) >= 0) return static_cast<int>(i);
+    return 0;  // none has it: the base layer reports the name
+}
+
 void Animator::Queue(std::string_view state, int layer, float seconds, float normalizedTime) {
+    layer = LayerFor(state, layer);
     if (!EnsureRuntime() || !Layer(layer)) {
         Log::Warn("{}: animator has no layer {} to play '{}' on", name(), layer, state);
         return;

@@ -66,12 +66,16 @@ class Animator : public Component {
     std::string_view GetNextStateName(int layer = 0) const;  // "" when not cross-fading
     float transitionWeight(int layer = 0) const;  // of the next state, 0..1 over the fade
 
+    // A layer argument of kAnyLayer plays the state on the first layer (from the base up) that
+    // has it, so a controller can keep, say, a monster's light flinches on a layer above its
+    // blows.
+    static constexpr int kAnyLayer = -1;
     // Starts `state` at once from `normalizedTime`; unknown names are logged and ignored.
     void Play(std::string state);
     void Play(std::string_view state, int layer, float normalizedTime = 0);
     // Fades to `state` over `normalizedDuration` of the current state's length.
-    void CrossFade(std::string_view state, float normalizedDuration, int layer = 0);
-    void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = 0);
+    void CrossFade(std::string_view state, float normalizedDuration, int layer = kAnyLayer);
+    void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = kAnyLayer);
 
     // A named transform under the animator's object (any depth); nullptr when there is none.
     Transform* GetBoneTransform(std::string_view bone);
@@ -132,6 +136,8 @@ class Animator : public Component {
     void PoseBones(int index);
     void MoveRoot(vec3 localDelta);
     void Queue(std::string_view state, int layer, float seconds, float normalizedTime);
+    // The layer that plays `state` for a layer argument (kAnyLayer: the first that has it).
+    int LayerFor(std::string_view state, int layer);
     void Perform(int index, const Request& r);
     void ApplyOverride();
 

@@ -161,8 +161,15 @@ class NavMesh : public EngineSystem, public IDebugDrawable {
     // `cacheFolder` when a file there holds exactly this geometry; a missing, damaged or stale
     // file is baked again and rewritten. Empty `cacheFolder`: no cache. False when nothing
     // walkable was found.
+    // With background bakes on, tiles that must be baked (not read from the cache) are built off
+    // the main thread and the mesh is ready a few frames later: true then means "under way".
     bool Bake(World& world, const NavMeshBuildSettings& settings, const std::string& cacheFolder,
               NavMeshBakeReport* report = nullptr);
+    // Real-time play bakes in the background (a first start's bake would freeze a frame for a
+    // tenth of a second or more); fixed-step runs bake at once, so a run plays the same each time.
+    void SetBackgroundBakes(bool on) { backgroundBakes_ = on; }
+    // A bake under way in the background.
+    bool baking() const;
     bool ready() const;
     void Clear();
     const NavMeshBuildSettings& settings() const { return settings_; }
@@ -201,6 +208,7 @@ class NavMesh : public EngineSystem, public IDebugDrawable {
     friend class NavMeshAgent;
     std::unique_ptr<Impl> impl_;
     NavMeshBuildSettings settings_;
+    bool backgroundBakes_ = false;
 };
 
 namespace Navigation {

@@ -249,6 +249,8 @@ int NavMesh::agentCount() const {
 
 void NavMesh::Update() {
     Impl& m = *impl_;
+    if (m.bake && m.bake->tiles.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        for (const NavBox& b : m.FinishBake(settings_)) RebuildArea(b.min, b.max);
     if (!m.mesh || !m.crowd) return;
     // Tiles whose time has come go in; waiting ones start building off this thread.
     m.FinishJobs(false);

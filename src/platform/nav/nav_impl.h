@@ -5,9 +5,11 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,11 +69,27 @@ struct NavMesh::Impl {
         int frames = 0;
     };
     std::vector<Job> jobs;
+    // A whole bake building off the main thread; its mesh goes live when the tiles are in.
+    struct Bake {
+        std::future<std::vector<NavTileData>> tiles;
+        dtNavMesh* mesh = nullptr;
+        std::shared_ptr<const NavGeometry> geometry;
+        std::vector<NavBox> obstacles;  // as they stood when it started
+        std::chrono::steady_clock::time_point start;
+    };
+    std::optional<Bake> bake;
     static constexpr int kJobFrames = 4;
     static constexpr size_t kMaxJobs = 4;
 
     ~Impl() { Release(); }
     void Release();
+    // Sets up the queries and the crowd over `mesh`; false (and everything released) when
+    // nothing walkable came of the bake.
+    bool Open(const NavMeshBuildSettings& s, bool fromCache,
+              std::chrono::steady_clock::time_point start, NavMeshBakeReport& report);
+    // Puts a finished background bake in place; returns the boxes of obstacles that came or went
+    // while it was building (their tiles want building again).
+    std::vector<NavBox> FinishBake(const NavMeshBuildSettings& s);
     void Swap(NavTileData& t);
     std::vector<NavBox> ObstacleBoxes() const;
     void StartJobs(const NavMeshBuildSettings& s);

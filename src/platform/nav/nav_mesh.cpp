@@ -287,6 +287,68 @@ dtNavMeshParams ParamsFor(const NavGeometry& g) {
     return p;
 }
 
+// Every tile of a bake; tiles are independent, so a few threads share them out. Safe on any
+// thread (reads only its arguments).
+std::vector<NavTileData> BuildAllTiles(const NavGeometry& geometry,
+                                       const std::vector<NavBox>& boxes,
+                                       const NavMeshBuildSettings& settings) {
+    const int count = geometry.tilesX * geometry.tilesZ;
+    std::vector<NavTileData> built(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            built[static_cast<size_t>(i)] =
+                BuildNavTile(geometry, boxes, settings, i % geometry.tilesX, i / geometry.tilesX);
+    };
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    return built;
+}
+
+// Writes the baked tiles as this geometry's cache file (whole or not at all) and removes the
+// files of other geometry from the folder. Safe on any thread.
+void WriteCache(const std::string& path, const std::string& cacheFolder, uint64_t hash,
+                const dtNavMeshParams& params, const NavGeometry& geometry,
+                const std::vector<NavTileData>& built) {
+    std::string file;
+    int written = 0;
+    for (const NavTileData& t : built)
+        if (t.data) ++written;
+    CacheHeader h{};
+    std::memcpy(h.magic, kCacheMagic, sizeof kCacheMagic);
+    h.version = kCacheVersion;
+    h.tileCount = written;
+    h.hash = hash;
+    std::memcpy(h.orig, params.orig, sizeof h.orig);
+    h.tileWidth = params.tileWidth;
+    h.tileHeight = params.tileHeight;
+    h.maxTiles = params.maxTiles;
+    h.maxPolys = params.maxPolys;
+    h.tilesX = geometry.tilesX;
+    h.tilesZ = geometry.tilesZ;
+    Put(file, h);
+    for (const NavTileData& t : built)
+        if (t.data) {
+            Put(file, static_cast<int32_t>(t.size));
+            file.append(reinterpret_cast<const char*>(t.data), static_cast<size_t>(t.size));
+        }
+    Put(file, Checksum(file.data(), file.size()));
+    std::string error;
+    std::error_code ec;
+    fs::create_directories(cacheFolder, ec);
+    // Other geometry's files would only pile up.
+    for (const auto& e : fs::directory_iterator(cacheFolder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("navmesh-") && name.ends_with(".bin") && e.path() != path)
+            fs::remove(e.path(), ec);
+    }
+    if (!WriteFileAtomically(path, file, &error))
+        Log::Warn("Navigation: cannot write the cache: {}", error);
+}
+
 }  // namespace
 
 float EffectiveCellSize(const NavMeshBuildSettings& s) {
@@ -430,6 +492,11 @@ NavTileData BuildNavTile(const NavGeometry& g, const std::vector<NavBox>& obstac
 // ---- the system -----------------------------------------------------------------------------
 
 void NavMesh::Impl::Release() {
+    if (bake) {
+        for (NavTileData& t : bake->tiles.get()) dtFree(t.data);
+        dtFreeNavMesh(bake->mesh);
+        bake.reset();
+    }
     for (Job& j : jobs) {
         NavTileData t = j.result.get();
         dtFree(t.data);
@@ -520,6 +587,10 @@ NavMesh* NavMesh::Current() {
 
 bool NavMesh::ready() const {
     return impl_->mesh != nullptr;
+}
+
+bool NavMesh::baking() const {
+    return impl_->bake.has_value();
 }
 
 void NavMesh::Clear() {
@@ -639,94 +710,88 @@ bool NavMesh::Bake(World& world, const NavMeshBuildSettings& settings,
             Log::Warn("Navigation: cache '{}' is {}; baking again", path, why);
     }
 
-    std::vector<NavTileData> built;
     if (!loaded) {
-        // Tiles are independent: a few threads share them out.
-        const int count = geometry->tilesX * geometry->tilesZ;
-        built.resize(static_cast<size_t>(count));
-        std::atomic<int> next{0};
-        auto work = [&] {
-            for (int i = next++; i < count; i = next++)
-                built[static_cast<size_t>(i)] = BuildNavTile(
-                    *geometry, boxes, settings, i % geometry->tilesX, i / geometry->tilesX);
-        };
-        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-        std::vector<std::thread> pool;
-        for (int i = 1; i < threads; ++i) pool.emplace_back(work);
-        work();
-        for (auto& t : pool) t.join();
-        std::string file;
-        int written = 0;
-        for (NavTileData& t : built)
-            if (t.data) ++written;
-        if (!path.empty()) {
-            CacheHeader h{};
-            std::memcpy(h.magic, kCacheMagic, sizeof kCacheMagic);
-            h.version = kCacheVersion;
-            h.tileCount = written;
-            h.hash = hash;
-            std::memcpy(h.orig, params.orig, sizeof h.orig);
-            h.tileWidth = params.tileWidth;
-            h.tileHeight = params.tileHeight;
-            h.maxTiles = params.maxTiles;
-            h.maxPolys = params.maxPolys;
-            h.tilesX = geometry->tilesX;
-            h.tilesZ = geometry->tilesZ;
-            Put(file, h);
-            for (NavTileData& t : built)
-                if (t.data) {
-                    Put(file, static_cast<int32_t>(t.size));
-                    file.append(reinterpret_cast<const char*>(t.data), static_cast<size_t>(t.size));
-                }
+        if (backgroundBakes_) {
+            // The tiles and the cache file are made off this thread; Update puts them in.
+            Impl::Bake b;
+            b.mesh = m.mesh;
+            m.mesh = nullptr;
+            b.geometry = geometry;
+            b.obstacles = boxes;
+            b.start = start;
+            b.tiles = std::async(
+                std::launch::async, [geometry, boxes, settings, params, hash, path, cacheFolder] {
+                    std::vector<NavTileData> built = BuildAllTiles(*geometry, boxes, settings);
+                    if (!path.empty())
+                        WriteCache(path, cacheFolder, hash, params, *geometry, built);
+                    return built;
+                });
+            m.bake = std::move(b);
+            return true;
         }
+        std::vector<NavTileData> built = BuildAllTiles(*geometry, boxes, settings);
+        if (!path.empty()) WriteCache(path, cacheFolder, hash, params, *geometry, built);
         for (NavTileData& t : built) m.Swap(t);
-        if (!path.empty()) {
-            Put(file, Checksum(file.data(), file.size()));
-            std::string error;
-            std::error_code ec;
-            fs::create_directories(cacheFolder, ec);
-            // Other geometry's files would only pile up.
-            for (const auto& e : fs::directory_iterator(cacheFolder, ec)) {
-                const std::string name = e.path().filename().string();
-                if (name.starts_with("navmesh-") && name.ends_with(".bin") && e.path() != path)
-                    fs::remove(e.path(), ec);
-            }
-            if (!WriteFileAtomically(path, file, &error))
-                Log::Warn("Navigation: cannot write the cache: {}", error);
-        }
     }
-
     m.geometry = geometry;
-    m.query = dtAllocNavMeshQuery();
-    m.crowd = dtAllocCrowd();
-    if (!m.query || dtStatusFailed(m.query->init(m.mesh, 2048)) || !m.crowd ||
-        !m.crowd->init(kMaxAgents, std::max(settings.agentRadius * 2, 4.0f), m.mesh)) {
+    return m.Open(settings, loaded, start, r);
+}
+
+bool NavMesh::Impl::Open(const NavMeshBuildSettings& settings, bool fromCache,
+                         SteadyClock::time_point start, NavMeshBakeReport& r) {
+    query = dtAllocNavMeshQuery();
+    crowd = dtAllocCrowd();
+    if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd ||
+        !crowd->init(kMaxAgents, std::max(settings.agentRadius * 2, 4.0f), mesh)) {
         Log::Error("Navigation: cannot set up the path queries");
-        m.Release();
+        Release();
         return false;
     }
-    dtObstacleAvoidanceParams avoid = *m.crowd->getObstacleAvoidanceParams(0);
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
-    m.crowd->setObstacleAvoidanceParams(0, &avoid);
-    *m.crowd->getEditableFilter(0) = m.filter;
+    crowd->setObstacleAvoidanceParams(0, &avoid);
+    *crowd->getEditableFilter(0) = filter;
 
     int tiles = 0;
-    const dtNavMesh* cm = m.mesh;
+    const dtNavMesh* cm = mesh;
     for (int i = 0; i < cm->getMaxTiles(); ++i)
         if (const dtMeshTile* t = cm->getTile(i); t && t->header) ++tiles;
-    r.fromCache = loaded;
+    r.fromCache = fromCache;
     r.tiles = tiles;
     r.milliseconds = MsSince(start);
     Log::Info("Navigation mesh: {} tiles {} in {:.1f} ms", tiles,
-              loaded ? "read from the cache" : "baked", r.milliseconds);
+              fromCache ? "read from the cache" : "baked", r.milliseconds);
     if (tiles == 0) {
         Log::Warn("Navigation: nothing walkable in the loaded scenes");
-        m.Release();
+        Release();
         return false;
     }
     return true;
+}
+
+std::vector<NavBox> NavMesh::Impl::FinishBake(const NavMeshBuildSettings& settings) {
+    Bake b = std::move(*bake);
+    bake.reset();
+    std::vector<NavTileData> built = b.tiles.get();
+    mesh = b.mesh;
+    for (NavTileData& t : built) Swap(t);
+    geometry = b.geometry;
+    NavMeshBakeReport report;
+    if (!Open(settings, false, b.start, report)) return {};
+    // Obstacles that came or went while the tiles were building: their tiles again.
+    const std::vector<NavBox> now = ObstacleBoxes();
+    auto same = [](const NavBox& x, const NavBox& y) { return x.min == y.min && x.max == y.max; };
+    auto missing = [&](const NavBox& x, const std::vector<NavBox>& in) {
+        return std::none_of(in.begin(), in.end(), [&](const NavBox& y) { return same(x, y); });
+    };
+    std::vector<NavBox> changed;
+    for (const NavBox& x : b.obstacles)
+        if (missing(x, now)) changed.push_back(x);
+    for (const NavBox& x : now)
+        if (missing(x, b.obstacles)) changed.push_back(x);
+    return changed;
 }
 
 void NavMesh::TileAt(vec3 p, int& tx, int& tz) const {
