@@ -10,6 +10,18 @@ namespace {
 
 using Rigs = CameraWorld;
 
+// A box collider of `size` on `layer`: sized before it is enabled, which is when the physics
+// world builds its shape.
+SceneObject& Box(World& world, const std::string& name, vec3 position, vec3 size, int layer) {
+    SceneObject& o = world.CreateObject(name);
+    o.layer = layer;
+    o.transform().SetPosition(position);
+    o.SetActive(false);
+    o.AddComponent<BoxCollider>()->size = size;
+    o.SetActive(true);
+    return o;
+}
+
 TEST_F(Rigs, TheLiveRigIsTheHighestPriorityThenTheLatestActivated) {
     CameraBrain& brain = MakeBrain();
     VirtualCamera& a = MakeRig("A", 10, {1, 0, 0});
@@ -227,30 +239,29 @@ TEST_F(Rigs, AnOrbitStopsInFrontOfWhatItCollidesWith) {
     }
 }
 
-// The fault a player met: backed against a tower, the pull-in brought the camera into the ape.
-TEST_F(Rigs, AnOrbitKeepsItsDistanceByRisingAndNeverEntersABody) {
+// The fault a player met: backed against a tower, the pull-in brought the camera into the ape;
+// craning over the wall instead looked straight down at it. The camera holds its minimum on the
+// ring's own height (the occluder fade shows the wall through) and stays out of bodies.
+TEST_F(Rigs, AnOrbitKeepsItsDistanceAtItsHeightAndNeverEntersABody) {
     world.AddSystem<PhysicsWorld>();
     MakeBrain();
-    SceneObject& hero = world.CreateObject("Hero");
-    hero.layer = 6;
-    hero.AddComponent<BoxCollider>()->size = {2, 2, 2};  // the followed body, round its middle
+    SceneObject& hero = Box(world, "Hero", {0, 0, 0}, {2, 2, 2}, 6);  // round the followed body
     auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
     orbit->Follow = RefTo(hero);
     orbit->MiddleRig = {0, 10};
     orbit->m_XAxis.m_MaxSpeed = 0;
     orbit->collideAgainst = 1 << 8;
-    SceneObject& wall = world.CreateObject("Wall");  // two metres behind, far higher than the hero
-    wall.layer = 8;
-    wall.transform().SetPosition({0, 0, -2.5f});
-    wall.AddComponent<BoxCollider>()->size = {20, 6, 1};
+    // Two metres behind, far higher and wider than the hero.
+    SceneObject& wall = Box(world, "Wall", {0, 0, -2.5f}, {20, 6, 1}, 8);
 
     Step(2);  // no minimum: pulled in right against the hero
     EXPECT_LT(glm::length(orbit->transform().position()), 2.0f);
     orbit->minDistance = 5;
-    Step(2);  // tilted up until the view over the wall keeps five metres
+    orbit->swingLimit = 60;  // the wall is too wide to swing past
+    Step(2);
     const vec3 p = orbit->transform().position();
-    EXPECT_GE(glm::length(p), 5 - 1e-3f);
-    EXPECT_GT(p.y, 3.0f) << "over the wall's top";
+    EXPECT_NEAR(glm::length(p), 5, 1e-3f);
+    EXPECT_NEAR(p.y, 0, 1e-3f) << "no craning over the wall";
 
     // A body in the way (another character) pushes the camera off its surface.
     orbit->minDistance = 0;
@@ -261,6 +272,51 @@ TEST_F(Rigs, AnOrbitKeepsItsDistanceByRisingAndNeverEntersABody) {
     Step(2);
     const vec3 q = orbit->transform().position();
     EXPECT_GE(std::abs(q.z), 1 + orbit->cameraRadius + orbit->bodyClearance - 1e-3f) << q.z;
+}
+
+// A pillar right behind the hero: the camera swings along the ring past it, smoothly and within
+// its limit, keeps its whole distance, and swings home once the pillar is gone. Without a swing it
+// pulls in in front of the pillar instead.
+TEST_F(Rigs, AnOrbitSwingsAlongItsRingToTheNearestClearHeading) {
+    world.AddSystem<PhysicsWorld>();
+    MakeBrain();
+    SceneObject& hero = world.CreateObject("Hero");
+    auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
+    orbit->Follow = RefTo(hero);
+    orbit->MiddleRig = {0, 10};
+    orbit->m_XAxis.m_MaxSpeed = 0;
+    orbit->collideAgainst = 1 << 8;
+    orbit->swingSpeed = 90;
+    orbit->pullInTime = 0.3f;
+    orbit->easeOutTime = 1;
+    SceneObject& pillar = Box(world, "Pillar", {0, 0, -6}, {3, 10, 3}, 8);
+    const Transform& eye = orbit->transform();
+
+    StepSeconds(2);
+    EXPECT_GT(eye.position().z, -4.5f) << "no swing: pulled in before the pillar";
+
+    orbit->swingLimit = 60;
+    float widest = 0;
+    vec3 last = eye.position();
+    for (int i = 0; i < 120; ++i) {
+        Step();
+        widest = std::max(widest, glm::length(eye.position() - last));
+        last = eye.position();
+    }
+    const vec3 p = eye.position();
+    const float swing = std::atan2(-p.x, -p.z) * math::kRad2Deg;
+    EXPECT_GT(std::abs(swing), 15) << "swung off the blocked heading";
+    EXPECT_LE(std::abs(swing), 60 + 1e-3f) << "within the limit";
+    EXPECT_NEAR(glm::length(p), 10, 0.05f) << "at its whole distance";
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, p, hit, 10, 1 << 8)) << "a clear view";
+    // 90 degrees a second on a 10 m ring is 0.26 m a frame, easing back out about as much.
+    EXPECT_LT(widest, 0.5f) << "the camera swings and eases out without a jump";
+
+    pillar.SetActive(false);
+    StepSeconds(3);
+    EXPECT_NEAR(eye.position().x, 0, 0.05f) << "home behind the hero";
+    EXPECT_NEAR(eye.position().z, -10, 0.05f);
 }
 
 TEST_F(Rigs, ImpulsesOffsetTheCameraAndDieAway) {

@@ -257,6 +257,20 @@ TEST_F(HealthTest, AiHealthChangesHealthAndBarOnly) {
     EXPECT_EQ(HitSparks(), 0u);
 }
 
+TEST_F(HealthTest, ABarReadsHealthAsAShareOfTheCharactersMost) {
+    CharacterHealth& soldier = Health("Soldier");
+    soldier.HealthBar = Ref<Image>(world.Find("SoldierBar")->GetComponent<Image>());
+    Image& bar = *world.Find("SoldierBar")->GetComponent<Image>();
+    // A 500-health monster a fifth down reads 80 %, not a full bar.
+    soldier.MaxHealth = 500;
+    soldier.currentHealth = 500;
+    soldier.Damage(Punch(100, "Ape"));
+    EXPECT_FLOAT_EQ(soldier.currentHealth, 400);
+    EXPECT_FLOAT_EQ(bar.fillAmount, 0.8f);
+    soldier.AiHealth(-200);
+    EXPECT_FLOAT_EQ(bar.fillAmount, 0.4f);
+}
+
 TEST_F(HealthTest, TheTrailingBarWaitsHalfASecondThenTakesOne) {
     Health("Ape").Damage(Punch(40));
     Slider& trail = *world.Find("ApeTrail")->GetComponent<Slider>();

@@ -277,8 +277,20 @@ TEST_F(MilitaryTest, TheSixthJetDownCompletesAndTheCountStartsAgain) {
     EXPECT_EQ(fighterJet::Jets, 0);
 }
 
-constexpr char kShip[] =
-    R"(,{"id": "Ship", "prefab": "prefabs/warship.json", "position": [0, 3, 0]})";
+// A ship whose gun turns the whole ship (the shipped ships carry their guns on turrets), with
+// its hull, a flaming shell and a wreck.
+constexpr char kShip[] = R"(,{"id": "Ship", "position": [0, 3, 0],
+    "components": [{"type": "WarShip", "spawnPoint": "#Ship/Muzzle", "fireObject": "#Ship/Shell",
+        "ShootForce": 4500}],
+    "children": [
+      {"id": "Muzzle", "position": [0, 0, 1.5]},
+      {"id": "Shell", "active": false, "components": [
+          {"type": "Rigidbody", "mass": 0.05, "useGravity": false},
+          {"type": "SphereCollider", "radius": 0.3}, {"type": "FireBall"}, {"type": "TankBullet"}]},
+      {"id": "Hull", "position": [0, -2, 0], "components": [
+          {"type": "Rigidbody", "isKinematic": true}, {"type": "BoxCollider", "size": [2, 1, 2]},
+          {"type": "shiphit", "warshipScript": "#Ship:WarShip", "BrokenShip": "#Ship/Wreck"}]},
+      {"id": "Wreck", "active": false}]})";
 
 TEST_F(MilitaryTest, AWarshipFiresOnlyWhileTheApeIsCloserThanTenButNotOnTop) {
     struct Case {

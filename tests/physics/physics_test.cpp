@@ -193,6 +193,36 @@ TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
     }
 }
 
+TEST_F(PhysicsTest, RaysFindCollidersWhetherBulletHoldsThemAsMovingOrResting) {
+    // Ground on layer 9 under a kinematic body on layer 8 that moves every step.
+    BoxCollider& ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, 9);
+    Rigidbody& mover = Ball("Mover", {0, 2, 0}, 8);
+    mover.isKinematic = true;
+    auto down = [&](int mask, float x = 0) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10, mask) ? hit.collider->name()
+                                                                      : std::string("none");
+    };
+    // Just made, before any step: everything is new to Bullet.
+    EXPECT_EQ(down(1 << 9), "Ground");
+    EXPECT_EQ(down(kAllLayers), "Mover");
+    for (int i = 0; i < 10; ++i) {
+        mover.transform().SetPosition({0, 2 + 0.01f * static_cast<float>(i), 0});
+        physics.PhysicsStep(0.02f);
+    }
+    // The ground has come to rest, the mover has not.
+    EXPECT_EQ(down(1 << 9), "Ground");
+    EXPECT_EQ(down(1 << 8), "Mover");
+    EXPECT_EQ(down((1 << 8) | (1 << 9)), "Mover");
+    // A static collider moved by game code, and one added between steps.
+    ground.transform().SetPosition({20, -0.5f, 0});
+    physics.PhysicsStep(0.02f);
+    EXPECT_EQ(down(1 << 9, 20), "Ground");
+    EXPECT_EQ(down(1 << 9), "none");
+    Box("Late", {0, -0.5f, 0}, {10, 1, 10}, 9);
+    EXPECT_EQ(down(1 << 9), "Late");
+}
+
 class TriggerTest : public PhysicsTest {
   protected:
     TriggerTest() {

@@ -3,12 +3,15 @@
 // post-processing profile, the UI overlay hook). Pictures land in build/<preset>/render-shots/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "app/game_app.h"
+#include "game/combat/hit_data.h"
+#include "game/levels/building.h"
 #include "game/persistence/pref_keys.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/render/camera.h"
@@ -138,6 +141,37 @@ TEST_F(CityFrame, LevelZeroShowsSkyOverGroundAndChangesWithTheCamera) {
         for (int x = 0; x < kWidth; x += 2)
             changed += Difference(before.At(x, y), after.At(x, y)) > 0.1f;
     EXPECT_GT(changed, kWidth * kHeight / 4 / 5) << "a fifth of the picture or more changes";
+}
+
+TEST_F(CityFrame, ACollapseFillsTheViewWithFallingWallsChunksAndDust) {
+    SetPref(PrefKeys::kActivity, 0);
+    ASSERT_TRUE(SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single));
+    for (int i = 0; i < 600 && !log.Contains("Level0 Activity Start"); ++i) Step();
+    ASSERT_TRUE(log.Contains("Level0 Activity Start"));
+    StepSeconds(9);  // past the intro and its focus shot
+    // The tower nearest the ape comes down; the camera's focus turns to it.
+    SceneObject* player = world.FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    std::vector<building*> towers;
+    world.FindAll(towers);
+    ASSERT_FALSE(towers.empty());
+    const vec3 at = player->transform().position();
+    building* nearest = *std::min_element(towers.begin(), towers.end(), [&](auto* a, auto* b) {
+        return glm::distance(a->transform().position(), at) <
+               glm::distance(b->transform().position(), at);
+    });
+    const Bitmap before = Frame();
+    HitData blow;
+    blow.Damage = static_cast<float>(nearest->Health);  // the last blow
+    nearest->Damage(blow);
+    StepSeconds(1.2f);
+    const Bitmap after = Frame("collapse.png");
+    int changed = 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            changed += Difference(before.At(x, y), after.At(x, y)) > 0.1f;
+    EXPECT_GT(changed, kWidth * kHeight / 4 / 20) << "a twentieth of the picture or more changes";
+    EXPECT_TRUE(log.Contains("collapsed"));
 }
 
 TEST_F(CityFrame, EnteringALevelShowsTheCityLoadingPictureWithItsLabelAndBar) {

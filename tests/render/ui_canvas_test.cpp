@@ -65,6 +65,38 @@ TEST_F(UiCanvas, ShippedMenusShowTheirWidgetsWhereTheLayoutPutsThem) {
     EXPECT_LT(Distance(NearCorner("MenuCanvas/ShakeButton"), roar), 0.02f);
 }
 
+TEST_F(UiCanvas, TheMenusSettingsPanelOpensOverTheMenuWithItsSlidersAndTitle) {
+    LoadShipped("MainMenu");
+    UiInput& ui = *UiInput::Current();
+    auto tap = [&](const std::string& path) {
+        ui.PointerDown(RectOf(path).center());
+        ui.PointerUp(RectOf(path).center());
+        StepSeconds(0.5f);
+    };
+    if (SceneObject* hint = world.Find("MenuCanvas/Tutorial"); hint && hint->activeInHierarchy())
+        tap("MenuCanvas/Tutorial/CloseButton");
+    tap("MenuCanvas/SettingsButton");
+    SceneObject* window = world.Find("MenuCanvas/Settings/Window");
+    ASSERT_TRUE(window && window->activeInHierarchy());
+    Shot("settings_panel");
+    const std::string card = "MenuCanvas/Settings/Window/Card";
+    EXPECT_GT(CountNear(RectOf(card + "/Title"), Hex(0xffb030)), 100) << "the title is drawn";
+    // Each bar's gold starts at its track's left end; sound and music are full by default.
+    struct Row {
+        const char* name;
+        bool full;
+    };
+    for (Row row : {Row{"Sound", true}, Row{"Music", true}, Row{"Camera", false}}) {
+        SCOPED_TRACE(row.name);
+        const std::string bar = card + "/" + row.name + "/Track/Bar";
+        EXPECT_LT(Distance(NearCorner(bar, {0.05f, 0.5f}), Hex(0xe0b040)), 0.1f);
+        EXPECT_EQ(Distance(NearCorner(bar, {0.95f, 0.5f}), Hex(0xe0b040)) < 0.1f, row.full);
+    }
+    // The menu under it is dimmed by the window's shade.
+    const Color play = NearCorner("MenuCanvas/PlayButton");
+    EXPECT_LT(play.r + play.g + play.b, Hex(0x3aa55a).r + Hex(0x3aa55a).g + Hex(0x3aa55a).b - 0.2f);
+}
+
 TEST_F(UiCanvas, GameplayShowsTheHudAndItsTouchControlsAnswerThePointer) {
     SetPref(PrefKeys::kActivity, 0);
     ASSERT_TRUE(SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single));

@@ -92,6 +92,32 @@ TEST_F(BattleBot, BlastsTheBombAndBreaksTheRestOfTheWarships) {
     EXPECT_FLOAT_EQ(TankBullet::PlayerDamge, 100) << "sinking the fleet heals the ape";
 }
 
+// An ape parked beside a warship is shelled by both its guns, each shell bursting on it, and
+// loses the level to them before the clock runs out.
+TEST_F(Battle, AnApeParkedBesideAWarshipIsShelledDownBeforeTheClock) {
+    ASSERT_TRUE(StartLevel(3));
+    StepSeconds(2.5f);  // the fleet sails in 2 s after the start
+    SceneObject* ship = world.Find("Level3/Warships/Ship3");
+    ASSERT_TRUE(ship);
+    const vec3 at = ship->transform().position();
+    PlacePlayer({at.x + 6.5f, 0, at.z}, -90);  // beside the hull, facing it
+    Image* bar = ActivityManager::Instance()->BrakkaHealthImg.get();
+    ASSERT_TRUE(bar);
+    const float full = bar->fillAmount;
+    bool burst = false;
+    for (int i = 0; i < 7 * 60; ++i) {
+        Step();
+        world.ForEachObject(
+            [&](SceneObject& o) { burst |= o.name == "Burst" && o.activeInHierarchy(); });
+    }
+    EXPECT_TRUE(burst) << "a shell bursts where it strikes";
+    EXPECT_LE(TankBullet::PlayerDamge, 100 - 4) << "two guns, a shell each every 3 s";
+    EXPECT_LT(bar->fillAmount, full);
+    ASSERT_TRUE(PlayUntilLogged("Level3 Activity Failed", 175)) << "the shells never wore it down";
+    EXPECT_TRUE(log.Contains("The shells have worn the ape down"));
+    EXPECT_FALSE(log.Contains("Time has run out!")) << "the shells, not the clock";
+}
+
 // The road of one punch near a tank: the tank smash, and the tank goes up.
 TEST_F(Battle, NearATankThePunchIsTheTankSmash) {
     ASSERT_TRUE(StartLevel(1));

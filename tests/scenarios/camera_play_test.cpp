@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "game/camera/camera_focus.h"
+#include "game/camera/camera_manager.h"
 #include "game/levels/building.h"
 #include "game/ui/ui_manager.h"
 #include "platform/animation/animator.h"
+#include "platform/camera/virtual_camera.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
+#include "platform/render/renderer.h"
 #include "play_fixture.h"
 
 namespace {
@@ -49,6 +54,56 @@ building* PunchedBuilding(World& world, vec3 ape, vec3& hitPoint) {
         }
     }
     return best;
+}
+
+// Whether any renderer of the object draws it solid: a faded occluder lets the view through.
+bool DrawnSolid(const SceneObject& object) {
+    std::vector<Renderer*> renderers;
+    object.GetComponentsInChildren(renderers);
+    for (const Renderer* r : renderers)
+        for (size_t i = 0; i < r->materialCount(); ++i)
+            if (const Material* m = r->DrawnMaterial(i); m && m->alpha() >= 0.999f) return true;
+    return false;
+}
+
+// The first solid building on the line from `from` to `to`, other than `except`.
+const SceneObject* SolidBlocker(vec3 from, vec3 to, int buildings, const SceneObject* except) {
+    const vec3 dir = glm::normalize(to - from);
+    float left = glm::length(to - from);
+    for (int i = 0; i < 8 && left > 0; ++i) {
+        RaycastHit hit;
+        if (!Physics::Raycast(from, dir, hit, left, buildings, QueryTriggerInteraction::Ignore))
+            return nullptr;
+        const SceneObject& o = hit.collider->gameObject();
+        if (&o != except && DrawnSolid(o)) return &o;
+        // A ray that starts inside a box leaves it unreported: on to the next one.
+        from = hit.point + dir * 0.05f;
+        left -= hit.distance + 0.05f;
+    }
+    return nullptr;
+}
+
+// Whether solid walls fill the picture: most of a grid of rays through the view meet one within
+// `near` metres, or the camera is inside one.
+bool WallFillsTheView(const Camera& cam, int buildings, float near) {
+    const vec3 eye = cam.transform().position();
+    std::vector<Collider*> around;
+    Physics::OverlapSphere(eye, 0.3f, around, buildings);
+    for (const Collider* c : around)
+        if (DrawnSolid(c->gameObject())) return true;
+    const mat4 inverse = glm::inverse(cam.ProjectionMatrix(16.0f / 9.0f) * cam.ViewMatrix());
+    int walled = 0;
+    for (const float x : {-0.7f, 0.0f, 0.7f})
+        for (const float y : {-0.7f, 0.0f, 0.7f}) {
+            const glm::vec4 a = inverse * glm::vec4(x, y, -1, 1),
+                            b = inverse * glm::vec4(x, y, 1, 1);
+            const vec3 dir = glm::normalize(vec3(b) / b.w - vec3(a) / a.w);
+            RaycastHit hit;
+            if (Physics::Raycast(eye, dir, hit, near, buildings, QueryTriggerInteraction::Ignore) &&
+                DrawnSolid(hit.collider->gameObject()))
+                ++walled;
+        }
+    return walled >= 5;
 }
 
 TEST_F(CameraPlay, TheCameraStaysOutOfTheApeAndFramesTheTowerItPunches) {
@@ -89,6 +144,91 @@ TEST_F(CameraPlay, TheCameraStaysOutOfTheApeAndFramesTheTowerItPunches) {
         inside, frames, clearance, closest, framed, punching);
     RecordProperty("punching_frames", punching);
     RecordProperty("framed_frames", framed);
+}
+
+// Over the whole run: no solid wall fills the picture; while the orbit rig is live the ape is on
+// screen, seen from no steeper than 60 degrees, and no solid building stands between the camera
+// and its chest; once each collapse's focus shot has blended in, the falling tower is in the
+// picture and nothing solid hides it.
+TEST_F(CameraPlay, NoBuildingHidesTheApeAndEveryCollapseIsSeen) {
+    ASSERT_TRUE(StartLevel(0));
+    UIManager& ui = *UIManager::Instance();
+    CameraManager& cams = *CameraManager::Instance();
+    OrbitCamera* orbit = cams.MainCamera.get();
+    ASSERT_NE(orbit, nullptr);
+    SceneObject* focusObject = world.Find("TowerFocus");
+    ASSERT_NE(focusObject, nullptr);
+    CameraFocus* focus = focusObject->GetComponent<CameraFocus>();
+    ASSERT_NE(focus, nullptr);
+    VirtualCamera* shot = focus->VirtualCameraFocus.get();
+    ASSERT_NE(shot, nullptr);
+    SceneObject* towers = world.Find("Buildings");
+    ASSERT_NE(towers, nullptr);
+    const int buildings = 1 << towers->layer;
+    const int settle = static_cast<int>(std::ceil(focus->BlendModeStart.time * 60)) + 1;
+
+    int frames = 0, bad = 0, walled = 0;
+    int orbitFrames = 0, offScreen = 0, hidden = 0, steep = 0, near = 0;
+    int shots = 0, shotFrames = 0, shotBad = 0, orbitAge = 0, shotAge = 0;
+    std::vector<int> badPerShot;
+    for (int i = 0; i < 200 * 60 && !ui.MissionCompletePanel->activeInHierarchy(); ++i) {
+        Step();
+        const Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        const vec3 eye = cam->transform().position();
+        const mat4 vp = cam->ProjectionMatrix(16.0f / 9.0f) * cam->ViewMatrix();
+        const VirtualCamera* live = cams.CameraBrain->ActiveVirtualCamera();
+        orbitAge = live == orbit ? orbitAge + 1 : 0;
+        shotAge = live == shot ? shotAge + 1 : 0;
+        if (shotAge == 1) {
+            ++shots;
+            badPerShot.push_back(0);
+        }
+        ++frames;
+        // Blends included: a wall filling the picture 12 m off the lens is never a view.
+        bool wrong = WallFillsTheView(*cam, buildings, 12);
+        walled += wrong;
+        if (shotAge > settle && shot->LookAt.get()) {
+            const Transform& tower = *shot->LookAt.get();
+            const vec3 aim = tower.position() + shot->lookAtOffset;
+            ++shotFrames;
+            if (!InView(vp, aim) || SolidBlocker(eye, aim, buildings, &tower.gameObject())) {
+                ++shotBad;
+                ++badPerShot.back();
+                wrong = true;
+            }
+        }
+        if (orbitAge > settle && orbit->LookAt.get()) {
+            const vec3 chest = orbit->LookAt.get()->position() + orbit->lookAtOffset;
+            ++orbitFrames;
+            const bool off = !InView(vp, chest);
+            const bool blocked = !off && SolidBlocker(eye, chest, buildings, nullptr);
+            const bool down = -cam->transform().forward().y > std::sin(60 * math::kDeg2Rad);
+            const bool close = glm::length(chest - eye) < orbit->minDistance - 0.5f;
+            offScreen += off;
+            hidden += blocked;
+            steep += down;
+            near += close;
+            wrong = wrong || off || blocked || down || close;
+        }
+        bad += wrong;
+    }
+    ASSERT_TRUE(ui.MissionCompletePanel->activeInHierarchy()) << "the bot did not finish";
+    std::printf(
+        "camera: %d bad of %d frames; a wall fills the view in %d; orbit frames %d: ape off screen "
+        "%d, hidden by a building %d, steeper than 60 degrees %d, nearer than the minimum %d; "
+        "collapse shots %d: %d bad of %d frames\n",
+        bad, frames, walled, orbitFrames, offScreen, hidden, steep, near, shots, shotBad,
+        shotFrames);
+    ASSERT_GT(orbitFrames, 0);
+    EXPECT_LE(hidden * 100, orbitFrames * 3) << "a solid building hides the ape";
+    EXPECT_LE(offScreen * 100, orbitFrames * 2) << "the ape is out of the picture";
+    EXPECT_EQ(steep, 0) << "the camera looks down steeply";
+    EXPECT_EQ(near, 0) << "the camera is nearer the ape's chest than its minimum";
+    EXPECT_LE(walled * 100, frames) << "a wall fills the picture";
+    EXPECT_EQ(shots, 10) << "one focus shot per collapse";
+    for (size_t s = 0; s < badPerShot.size(); ++s)
+        EXPECT_EQ(badPerShot[s], 0) << "collapse shot " << s << ": the tower hidden or out of view";
 }
 
 }  // namespace

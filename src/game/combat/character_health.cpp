@@ -19,9 +19,10 @@
 #include "platform/ui/widgets.h"
 
 namespace {
-// Bars show health out of 100 whatever the maximum is.
-float BarFill(float health) {
-    return health / 100;
+// A bar shows health as a share of the character's most. (Read out of a flat 100, a 500-health
+// monster's bar sat full for four fifths of its fight; every other character's most is 100.)
+float BarFill(float health, float most) {
+    return health / (most > 0 ? most : 100);
 }
 }  // namespace
 
@@ -110,14 +111,14 @@ void CharacterHealth::ReduceHealth() {
     if (IsPlayer) {
         ActivityManager* am = ActivityManager::Instance();
         if (Image* img = am ? am->BrakkaHealthImg.get() : nullptr) {
-            img->SetFillAmount(BarFill(currentHealth));
+            img->SetFillAmount(BarFill(currentHealth, MaxHealth));
             if (AudioSource* src = parts_.audio.get()) {
                 if (HitSound) src->PlayOneShot(HitSound);
                 if (VorgathCry) src->PlayOneShot(VorgathCry);
             }
         }
     }
-    if (Image* bar = HealthBar.get()) bar->SetFillAmount(BarFill(currentHealth));
+    if (Image* bar = HealthBar.get()) bar->SetFillAmount(BarFill(currentHealth, MaxHealth));
     Invoke("AnimateHealth", kBarDelay);
 }
 
@@ -131,14 +132,14 @@ void CharacterHealth::AnimateHealth() {
                                 [ref](float v) {
                                     if (ref) ref->SetValue(v);
                                 },
-                                BarFill(currentHealth), kBarSeconds)
+                                BarFill(currentHealth, MaxHealth), kBarSeconds)
                           .SetTarget(*bar);
 }
 
 void CharacterHealth::AiHealth(float a) {
     FetchParts();
     currentHealth += a;
-    if (Image* bar = HealthBar.get()) bar->SetFillAmount(BarFill(currentHealth));
+    if (Image* bar = HealthBar.get()) bar->SetFillAmount(BarFill(currentHealth, MaxHealth));
 }
 
 void CharacterHealth::ActivityFailed() {

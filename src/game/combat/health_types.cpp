@@ -10,7 +10,9 @@
 
 void RegisterHealthTypes(Registry& r) {
     r.Component<CharacterHealth>("CharacterHealth")
-        .Field("MaxHealth", &CharacterHealth::MaxHealth)
+        .Field(
+            "MaxHealth", &CharacterHealth::MaxHealth,
+            [](const float& v) { return v > 0 && v <= 1e6f; }, "health above 0, up to 1000000")
         .Field("MinHealth", &CharacterHealth::MinHealth)
         .Field("IsPlayer", &CharacterHealth::IsPlayer)
         .Field("HitSound", &CharacterHealth::HitSound)

@@ -3,6 +3,7 @@
 
 #include "platform/camera/camera_brain.h"
 #include "platform/camera/impulse_source.h"
+#include "platform/camera/occluder_fade.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/reflect/registry.h"
 #include "platform/render/camera.h"
@@ -13,6 +14,15 @@ bool NotNegative(float v) {
 }
 bool Lens(float v) {
     return v > 0 && v < 180;
+}
+bool Angle(float v) {
+    return v >= 0 && v <= 180;
+}
+bool SearchStep(float v) {
+    return v >= 1 && v <= 180;
+}
+bool Share(float v) {
+    return v >= 0 && v <= 1;
 }
 }  // namespace
 
@@ -79,7 +89,29 @@ void RegisterCameraTypes(Registry& r) {
         .Field("recenterHeading", &OrbitCamera::recenterHeading)
         .Field("recenterWait", &OrbitCamera::recenterWait, NotNegative, "seconds, 0 or more")
         .Field("recenterTime", &OrbitCamera::recenterTime, NotNegative, "seconds, 0 or more")
-        .Field("recenterHeldBy", &OrbitCamera::recenterHeldBy);
+        .Field("recenterHeldBy", &OrbitCamera::recenterHeldBy)
+        .Field("swingLimit", &OrbitCamera::swingLimit, Angle, "degrees from 0 to 180")
+        .Field("swingSpeed", &OrbitCamera::swingSpeed, NotNegative, "degrees per second, 0 or more")
+        .Field("pullInTime", &OrbitCamera::pullInTime, NotNegative, "seconds, 0 or more")
+        .Field("easeOutTime", &OrbitCamera::easeOutTime, NotNegative, "seconds, 0 or more");
+    r.Component<ClearViewCamera, VirtualCamera>("ClearViewCamera")
+        .Field("viewDistance", &ClearViewCamera::viewDistance, NotNegative,
+               "a distance of 0 or more")
+        .Field("viewHeight", &ClearViewCamera::viewHeight)
+        .Field("collideAgainst", &ClearViewCamera::collideAgainst)
+        .Field("cameraRadius", &ClearViewCamera::cameraRadius, NotNegative,
+               "a distance of 0 or more")
+        .Field("targetRadius", &ClearViewCamera::targetRadius, NotNegative,
+               "a distance of 0 or more")
+        .Field("searchStep", &ClearViewCamera::searchStep, SearchStep, "degrees from 1 to 180");
+    r.Component<OccluderFade>("OccluderFade")
+        .Field("occluders", &OccluderFade::occluders)
+        .Field("fadedAlpha", &OccluderFade::fadedAlpha, Share, "an opacity from 0 to 1")
+        .Field("fadeTime", &OccluderFade::fadeTime, NotNegative, "seconds, 0 or more")
+        .Field("targetRadius", &OccluderFade::targetRadius, NotNegative, "a distance of 0 or more")
+        .Field("eyeRadius", &OccluderFade::eyeRadius, NotNegative, "a distance of 0 or more")
+        .Field("cloudRadius", &OccluderFade::cloudRadius, NotNegative, "a distance of 0 or more")
+        .Field("cloudAlpha", &OccluderFade::cloudAlpha, Share, "an opacity from 0 to 1");
 
     r.Record<ImpulseDefinition>("ImpulseDefinition")
         .Field("amplitude", &ImpulseDefinition::amplitude)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/input/touch_controls.h"
 #include "platform/physics/physics.h"
@@ -14,6 +15,11 @@ uint64_t VirtualCamera::activations_ = 0;
 CameraState Lerp(const CameraState& a, const CameraState& b, float t) {
     return {math::Lerp(a.position, b.position, t), math::Slerp(a.rotation, b.rotation, t),
             math::Lerp(a.fieldOfView, b.fieldOfView, t)};
+}
+
+bool SameBody(const SceneObject& a, const SceneObject& b) {
+    return &a == &b || a.transform().IsChildOf(&b.transform()) ||
+           b.transform().IsChildOf(&a.transform());
 }
 
 void VirtualCamera::OnEnable() {
@@ -128,32 +134,71 @@ void OrbitCamera::UpdateRig(float dt, bool snap) {
     }
     const vec3 center = FollowPoint(dt, snap);
     const OrbitRing ring = RingAt(m_YAxis.Value);
-    const float h = m_XAxis.Value * math::kDeg2Rad;
-    const vec3 heading{std::sin(h), 0, std::cos(h)};
     const Transform* look = LookAt.get();
     const vec3 aim = (look ? look->position() : center) + lookAtOffset;
-    const vec3 wanted = center - heading * ring.m_Radius + math::kUp * ring.m_Height;
-    Face(OutOfBodies(Placed(aim, wanted), aim), aim);
+    const float swingGoal = SwingGoal(center, aim, ring);
+    if (snap || distance_ < 0) {
+        swing_ = swingGoal;
+    } else {
+        const float most = std::max(0.0f, swingSpeed) * dt;
+        swing_ += std::clamp((swingGoal - swing_) * (1 - std::exp(-dt * 6)), -most, most);
+    }
+    const vec3 wanted = RingPoint(center, ring, swing_);
+    const vec3 along = wanted - aim;
+    const float full = glm::length(along);
+    const vec3 dir = full > 1e-4f ? along / full : -transform().forward();
+    float clear = ClearShare(aim, wanted);
+    // On the way to a clear heading the camera keeps its distance and swings through what is in
+    // between (the occluder fade shows it through), instead of diving in and out round a corner.
+    if (std::abs(swingGoal - swing_) > 1)
+        clear = std::max(clear, ClearShare(aim, RingPoint(center, ring, swingGoal)));
+    const float goal = std::min(full, std::max(clear * full, minDistance));
+    if (snap || distance_ < 0) {
+        distance_ = goal;
+    } else {
+        // In front of a wall the camera comes in quickly and goes back out gently.
+        const float time = goal < distance_ ? pullInTime : easeOutTime;
+        distance_ =
+            time <= 0 ? goal : distance_ + (goal - distance_) * (1 - std::exp(-dt * 3 / time));
+    }
+    Face(OutOfBodies(aim + dir * distance_, aim), aim);
 }
 
-vec3 OrbitCamera::Placed(vec3 aim, vec3 wanted) const {
-    vec3 best = Unblocked(aim, wanted);
-    if (minDistance <= 0 || glm::length(best - aim) >= minDistance) return best;
-    const vec3 along = wanted - aim;
-    const float length = std::max(glm::length(along), minDistance);
-    vec3 flat{along.x, 0, along.z};
-    if (glm::length(flat) < 1e-4f) flat = -transform().forward();
-    flat.y = 0;
-    flat = glm::length(flat) < 1e-4f ? vec3{0, 0, -1} : glm::normalize(flat);
-    float pitch = std::atan2(along.y, glm::length(vec3{along.x, 0, along.z}));
-    // Up over the target in steps, as a player would crane to see past a wall behind the ape.
-    const float top = 85 * math::kDeg2Rad, step = 10 * math::kDeg2Rad;
-    while (pitch < top) {
-        pitch = std::min(top, pitch + step);
-        const vec3 dir = flat * std::cos(pitch) + math::kUp * std::sin(pitch);
-        const vec3 p = Unblocked(aim, aim + dir * length);
-        if (glm::length(p - aim) > glm::length(best - aim)) best = p;
-        if (glm::length(p - aim) >= minDistance) return p;
+vec3 OrbitCamera::RingPoint(vec3 center, const OrbitRing& ring, float offset) const {
+    const float h = (m_XAxis.Value + offset) * math::kDeg2Rad;
+    const vec3 heading{std::sin(h), 0, std::cos(h)};
+    return center - heading * ring.m_Radius + math::kUp * ring.m_Height;
+}
+
+float OrbitCamera::ClearShare(vec3 aim, vec3 wanted) const {
+    const float full = glm::length(wanted - aim);
+    return full < 1e-4f ? 1.0f : ClearLength(aim, wanted) / full;
+}
+
+float OrbitCamera::SwingGoal(vec3 center, vec3 aim, const OrbitRing& ring) const {
+    if (swingLimit <= 0 || collideAgainst.value == 0) return 0;
+    const auto clearShare = [&](float offset) {
+        return ClearShare(aim, RingPoint(center, ring, offset));
+    };
+    float best = 0, bestShare = clearShare(0);
+    if (bestShare >= 0.98f) return 0;
+    // Outward in steps, the side it is already swung to first, so it does not flip sides.
+    const float step = 10, side = swing_ < 0 ? -1.0f : 1.0f;
+    for (float k = step; k <= swingLimit + 1e-3f; k += step) {
+        for (const float offset : {side * k, -side * k}) {
+            const float share = clearShare(offset);
+            // One step past the first clear heading, when that is clear too: the view keeps
+            // off the corner instead of grazing it as the target moves.
+            if (share >= 0.98f)
+                return k + step <= swingLimit + 1e-3f &&
+                               clearShare(offset + std::copysign(step, offset)) >= 0.98f
+                           ? offset + std::copysign(step, offset)
+                           : offset;
+            if (share > bestShare + 0.1f) {
+                best = offset;
+                bestShare = share;
+            }
+        }
     }
     return best;
 }
@@ -195,15 +240,73 @@ vec3 OrbitCamera::OutOfBodies(vec3 position, vec3 aim) const {
     return position;
 }
 
-vec3 OrbitCamera::Unblocked(vec3 aim, vec3 wanted) const {
-    if (collideAgainst.value == 0) return wanted;
+float OrbitCamera::ClearLength(vec3 aim, vec3 wanted) const {
     const vec3 along = wanted - aim;
     const float length = glm::length(along);
-    if (length < 1e-4f) return wanted;
-    const vec3 dir = along / length;
+    if (collideAgainst.value == 0 || length < 1e-4f) return length;
     RaycastHit hit;
-    if (!Physics::Raycast(aim, dir, hit, length + cameraRadius, collideAgainst,
+    if (!Physics::Raycast(aim, along / length, hit, length + cameraRadius, collideAgainst,
                           QueryTriggerInteraction::Ignore))
-        return wanted;
-    return aim + dir * std::max(0.0f, std::min(length, hit.distance - cameraRadius));
+        return length;
+    return std::max(0.0f, std::min(length, hit.distance - cameraRadius));
+}
+
+void ClearViewCamera::OnEnable() {
+    VirtualCamera::OnEnable();
+    placedFor_.reset();  // every shot picks its place afresh
+}
+
+void ClearViewCamera::UpdateRig(float, bool) {
+    const Transform* look = LookAt.get();
+    if (!look) return;
+    const vec3 aim = look->position() + lookAtOffset;
+    if (placedFor_.get() != look) {
+        place_ = Pick(*look, aim);
+        placedFor_ = Ref<Transform>(const_cast<Transform*>(look), &look->gameObject());
+    }
+    Face(place_, aim);
+}
+
+vec3 ClearViewCamera::Pick(const Transform& target, vec3 aim) const {
+    const vec3 base = target.position();
+    vec3 toward = Follow.get() ? Follow.get()->position() - base : -transform().forward();
+    toward.y = 0;
+    if (glm::length(toward) < 1e-3f) toward = {0, 0, -1};
+    const float start = std::atan2(toward.x, toward.z) * math::kRad2Deg;
+    const auto spot = [&](float heading, float share) {
+        const float h = heading * math::kDeg2Rad;
+        return base + vec3{std::sin(h), 0, std::cos(h)} * viewDistance * share +
+               math::kUp * viewHeight;
+    };
+    const float step = std::clamp(searchStep, 1.0f, 180.0f);
+    for (float k = 0; k <= 180 + 1e-3f; k += step) {
+        for (const float side : {1.0f, -1.0f}) {
+            if (side < 0 && (k == 0 || k >= 180 - 1e-3f)) continue;  // the same heading twice
+            for (const float share : {1.0f, 0.75f, 0.55f}) {
+                const vec3 eye = spot(start + side * k, share);
+                if (collideAgainst.value != 0 &&
+                    Physics::OverlapSphere(eye, cameraRadius, overlaps_, collideAgainst.value) > 0)
+                    continue;
+                if (SeesTarget(eye, aim, target.gameObject())) return eye;
+            }
+        }
+    }
+    return spot(start, 1);  // nowhere clear: the occluder fade shows the way through
+}
+
+bool ClearViewCamera::SeesTarget(vec3 eye, vec3 aim, const SceneObject& target) const {
+    if (collideAgainst.value == 0) return true;
+    vec3 side = glm::cross(math::kUp, aim - eye);
+    side = glm::length(side) > 1e-4f ? glm::normalize(side) * targetRadius : vec3{0};
+    for (const vec3 to : {aim, aim + side, aim - side}) {
+        const vec3 along = to - eye;
+        const float length = glm::length(along);
+        if (length < 1e-4f) continue;
+        RaycastHit hit;
+        if (Physics::Raycast(eye, along / length, hit, length, collideAgainst,
+                             QueryTriggerInteraction::Ignore) &&
+            hit.collider && !SameBody(hit.collider->gameObject(), target))
+            return false;
+    }
+    return true;
 }

@@ -12,7 +12,11 @@
 #include "platform/physics/layer_mask.h"
 
 class Collider;
+class SceneObject;
 class Transform;
+
+// Whether two objects are one body: the same object, or one inside the other.
+bool SameBody(const SceneObject& a, const SceneObject& b);
 
 // What the brain blends: the pose and lens of a view.
 struct CameraState {
@@ -99,10 +103,19 @@ class OrbitCamera : public VirtualCamera {
     // target in front of the first hit. Empty: the orbit goes through everything.
     LayerMask collideAgainst;
     float cameraRadius = 0.3f;  // metres kept between the camera and what it collides with
-    // The pull-in stops this far from the aim point (metres); where a wall would bring the
-    // camera closer, it rises over the target instead, so it never ends up inside a giant.
-    // 0: the pull-in may go all the way.
+    // The pull-in stops this far from the aim point (metres), so it never ends up inside a
+    // giant; what still stands between is left to the camera's occluder fade. 0: the pull-in may
+    // go all the way.
     float minDistance = 0;
+    // When something stands between the ring and the target, the camera first swings along the
+    // ring to the nearest clear heading within `swingLimit` degrees of the wanted one, turning at
+    // most `swingSpeed` degrees per second; it swings back once the way is clear. 0: no swing.
+    float swingLimit = 0;
+    float swingSpeed = 120;
+    // Seconds to close most of a change of distance: pulling in in front of a wall, and easing
+    // back out once it is gone. 0: at once.
+    float pullInTime = 0;
+    float easeOutTime = 0;
     // Bodies the camera never enters (characters): it is pushed out of their colliders to
     // `bodyClearance` metres off their surface. The followed body is one of them when its layer
     // is in the mask.
@@ -123,14 +136,48 @@ class OrbitCamera : public VirtualCamera {
     OrbitRing RingAt(float y) const;
 
   private:
-    // `wanted`, or the nearest point toward `aim` that keeps clear of collideAgainst.
-    vec3 Unblocked(vec3 aim, vec3 wanted) const;
-    // Unblocked, but never nearer `aim` than minDistance: a view that would be pulled in closer
-    // is tilted up step by step until one keeps the distance.
-    vec3 Placed(vec3 aim, vec3 wanted) const;
+    // The point of the ring at `offset` degrees from the heading, around `center`.
+    vec3 RingPoint(vec3 center, const OrbitRing& ring, float offset) const;
+    // How far from `aim` toward `wanted` the camera can go and keep clear of collideAgainst.
+    float ClearLength(vec3 aim, vec3 wanted) const;
+    // The same as a share of the whole way (1: nothing in the way).
+    float ClearShare(vec3 aim, vec3 wanted) const;
+    // The swing (degrees off the heading) the camera heads for: 0 when the wanted point is clear,
+    // else the nearest clear one within swingLimit, else the one that lets it stay farthest out.
+    float SwingGoal(vec3 center, vec3 aim, const OrbitRing& ring) const;
     // `position` moved out of every body of avoidBodies it is in or too near.
     vec3 OutOfBodies(vec3 position, vec3 aim) const;
 
     mutable std::vector<Collider*> overlaps_;  // scratch, kept between frames
     float headingIdle_ = 0;                    // seconds since the heading input last moved
+    float swing_ = 0;                          // degrees the camera is swung off its heading
+    float distance_ = -1;                      // metres from the aim point; < 0 until placed
+};
+
+// A shot of its LookAt target from a clear spot. When it goes live, or its target changes, it
+// picks around the target the place `viewDistance` out and `viewHeight` up, nearest the side
+// facing its Follow target (the player), from which nothing in collideAgainst hides the target and
+// which is not inside anything; nearer spots on a heading are tried before the next heading. It
+// holds that place and keeps facing the target as it moves (a tower sinking as it falls).
+class ClearViewCamera : public VirtualCamera {
+  public:
+    float viewDistance = 40;   // metres out from the target's axis, horizontally
+    float viewHeight = 24;     // metres above the target's position
+    LayerMask collideAgainst;  // what may neither hide the target nor hold the camera
+    float cameraRadius = 1;    // metres kept clear round the camera
+    float targetRadius = 0;    // metres either side of the aim point that must be seen too
+    float searchStep = 15;     // degrees between the headings tried
+
+    void OnEnable() override;
+    void UpdateRig(float dt, bool snap) override;
+
+  private:
+    // The place for a shot of `target`.
+    vec3 Pick(const Transform& target, vec3 aim) const;
+    // Whether nothing but the target stands between `eye` and the aim point (and its sides).
+    bool SeesTarget(vec3 eye, vec3 aim, const SceneObject& target) const;
+
+    Ref<Transform> placedFor_;  // the target the place was picked for
+    vec3 place_{0};
+    mutable std::vector<Collider*> overlaps_;  // scratch, kept between shots
 };

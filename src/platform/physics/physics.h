@@ -230,6 +230,11 @@ class PhysicsWorld : public EngineSystem {
     void DiffPairs();
     void Deliver(const Pair& p, bool enter);
     int MaskOf(int layer) const;
+    // The colliders Bullet holds among its moving proxies, by layer (taken again after a step or a
+    // new collider): a ray on none of their layers, or on layers with only a few of them, need not
+    // walk the moving tree.
+    void TakeMovingLayers();
+    void PrepareRay(int layerMask);
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
@@ -244,6 +249,8 @@ class PhysicsWorld : public EngineSystem {
     float fixedDt_ = 0.02f;
     bool adopted_ = false;
     bool filtersDirty_ = false;
+    uint32_t movingLayers_ = 0;
+    bool movingLayersKnown_ = false;
 };
 
 // The physics of the current world; queries find nothing when it has no physics system.

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -49,12 +50,56 @@ struct PhysicsBody {
     CollisionDetectionMode mode = CollisionDetectionMode::Discrete;
 };
 
+// Bullet's tree broadphase keeps resting proxies (static colliders, sleeping bodies) in one tree
+// and moving ones in another. A ray whose layers nothing moving is on (the ground under a crowd of
+// walking characters) walks the resting tree alone: the answer is Bullet's all the same, since
+// every proxy it passes over would have been refused by the ray's own filter.
+//
+// When the moving proxies the ray could want are few (a building that trembles under a blow),
+// the ray tests their boxes one by one instead of walking the whole moving tree: a leaf the walk
+// would reach is one whose box the ray crosses.
+struct QueryBroadphase : btDbvtBroadphase {
+    bool restingOnly = false;  // set around one query by the physics system
+    // Moving proxies the ray looks at one by one before the resting tree, set with `restingOnly`.
+    const std::vector<btDbvtProxy*>* movingFew[32] = {};
+    int movingFewLists = 0;
+    btAlignedObjectArray<const btDbvtNode*> stack;
+
+    struct Tester : btDbvt::ICollide {
+        explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
+        void Process(const btDbvtNode* leaf) override {
+            cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
+        }
+        btBroadphaseRayCallback& cb;
+    };
+
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
+                 const btVector3& aabbMin, const btVector3& aabbMax) override {
+        if (!restingOnly) return btDbvtBroadphase::rayTest(from, to, cb, aabbMin, aabbMax);
+        for (int l = 0; l < movingFewLists; ++l)
+            for (btDbvtProxy* proxy : *movingFew[l]) {
+                const btDbvtVolume& box = proxy->leaf->volume;
+                const btVector3 bounds[2] = {box.Mins() - aabbMax, box.Maxs() - aabbMin};
+                btScalar tmin = 1, lambdaMin = 0;
+                if (btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, lambdaMin,
+                               cb.m_lambda_max))
+                    cb.process(proxy);
+            }
+        Tester tester(cb);
+        btDbvt& resting = m_sets[1];
+        resting.rayTestInternal(resting.m_root, from, to, cb.m_rayDirectionInverse, cb.m_signs,
+                                cb.m_lambda_max, aabbMin, aabbMax, stack, tester);
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    QueryBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // The moving proxies by layer as last taken; the lists are reused by every step.
+    std::array<std::vector<btDbvtProxy*>, 32> movingByLayer;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -311,6 +356,38 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
     return (matrix_[a] & (1u << b)) == 0;
 }
 
+void PhysicsWorld::TakeMovingLayers() {
+    // Layers as the objects have them now, not as the last step filtered them.
+    movingLayers_ = 0;
+    for (auto& list : impl_->movingByLayer) list.clear();
+    for (const auto& b : bodies_) {
+        auto* proxy = static_cast<btDbvtProxy*>(b->object->getBroadphaseHandle());
+        if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) continue;
+        const int layer = std::clamp(b->collider->gameObject().layer, 0, 31);
+        movingLayers_ |= 1u << layer;
+        impl_->movingByLayer[static_cast<size_t>(layer)].push_back(proxy);
+    }
+    movingLayersKnown_ = true;
+}
+
+// Up to this many moving proxies on a ray's layers are looked at one by one.
+constexpr size_t kFewMoving = 8;
+
+void PhysicsWorld::PrepareRay(int layerMask) {
+    if (!movingLayersKnown_) TakeMovingLayers();
+    QueryBroadphase& bp = impl_->broadphase;
+    const uint32_t wanted = static_cast<uint32_t>(layerMask) & movingLayers_;
+    bp.movingFewLists = 0;
+    size_t few = 0;
+    for (uint32_t bits = wanted; bits != 0 && few <= kFewMoving; bits &= bits - 1) {
+        const auto& list = impl_->movingByLayer[static_cast<size_t>(std::countr_zero(bits))];
+        few += list.size();
+        bp.movingFew[bp.movingFewLists++] = &list;
+    }
+    bp.restingOnly = few <= kFewMoving;
+    if (!bp.restingOnly) bp.movingFewLists = 0;
+}
+
 int PhysicsWorld::MaskOf(int layer) const {
     return static_cast<int>(matrix_[layer]);
 }
@@ -412,6 +489,7 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
         impl_->world.addCollisionObject(b.object.get(), groupBits, MaskOf(b.layer));
     c.body_ = &b;
     bodies_.push_back(std::move(body));
+    movingLayersKnown_ = false;  // a new proxy starts among the moving ones
 }
 
 void PhysicsWorld::Remove(Collider& c, bool sendExits) {
@@ -427,6 +505,7 @@ void PhysicsWorld::Remove(Collider& c, bool sendExits) {
     else
         impl_->world.removeCollisionObject(b->object.get());
     c.body_ = nullptr;
+    movingLayersKnown_ = false;  // its proxy is gone from the lists
     auto it =
         std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; });
     if (it != bodies_.end()) {
@@ -691,6 +770,7 @@ void PhysicsWorld::PhysicsStep(float fixedDt) {
     RefreshFilters();
     PushPoses();
     impl_->world.stepSimulation(fixedDt, 0, fixedDt);
+    movingLayersKnown_ = false;  // proxies moved, woke, or came to rest
     PullPoses();
     DiffPairs();
 }
@@ -754,7 +834,9 @@ bool PhysicsWorld::Raycast(vec3 origin, vec3 direction, float maxDistance, int l
                                  ? queriesHitTriggers
                                  : triggers == QueryTriggerInteraction::Collide;
     RayCallback cb(ToBt(origin), ToBt(to), layerMask, hitTriggers);
+    PrepareRay(layerMask);
     impl_->world.rayTest(ToBt(origin), ToBt(to), cb);
+    impl_->broadphase.restingOnly = false;
     if (!cb.hasHit()) return false;
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.normal = glm::normalize(FromBt(cb.m_hitNormalWorld));

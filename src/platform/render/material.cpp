@@ -2,6 +2,7 @@
 // cache by content path.
 #include "platform/render/material.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/reflect/codecs.h"
@@ -100,6 +101,11 @@ float Material::GetFloat(std::string_view property) const {
     const float* f = FindIn(floats_, property);
     return f ? *f : 0.0f;
 }
+float Material::alpha() const {
+    const float a = GetColor("_Color").a * GetColor("_BaseColor").a;
+    return HasProperty("_Alpha") ? a * std::clamp(GetFloat("_Alpha"), 0.0f, 1.0f) : a;
+}
+
 bool Material::HasProperty(std::string_view property) const {
     return FindIn(colors_, property) || FindIn(floats_, property) ||
            (property == "_MainTex" && !mainTexture.empty());

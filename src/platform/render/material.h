@@ -29,6 +29,9 @@ class Material {
 
     // "_Color" when there is one, else white: the tint the back end multiplies by.
     Color color() const { return GetColor("_Color"); }
+    // The opacity it draws with: the tint's and base colour's alpha times "_Alpha" (0..1) when
+    // set; below 1 the back end draws it as transparent.
+    float alpha() const;
 
     const std::vector<std::pair<std::string, Color>>& colors() const { return colors_; }
     const std::vector<std::pair<std::string, float>>& floats() const { return floats_; }

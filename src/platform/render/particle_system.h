@@ -72,6 +72,9 @@ class ParticleSystem : public Component {
     ParticleRenderAlignment renderAlignment = ParticleRenderAlignment::View;
     // Destroy suits effects spawned per event (hit sparks): each copy removes itself when done.
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
+    // Times the drawn opacity of every particle, set at run time (not scene data): the camera
+    // thins a cloud that stands between it and what it looks at.
+    float opacity = 1;
 
     // Starts a run from the beginning (a run in progress starts over); live particles carry on.
     void Play();

@@ -38,9 +38,7 @@ vec4 MaterialColor(const Material* m) {
     if (!m) return vec4(1);
     const Color c = m->GetColor("_Color");
     const Color b = m->GetColor("_BaseColor");
-    vec4 out{c.r * b.r, c.g * b.g, c.b * b.b, c.a * b.a};
-    if (m->HasProperty("_Alpha")) out.w *= std::clamp(m->GetFloat("_Alpha"), 0.0f, 1.0f);
-    return out;
+    return {c.r * b.r, c.g * b.g, c.b * b.b, m->alpha()};
 }
 
 bool IsTransparent(const Material* m, float alpha) {
@@ -320,23 +318,27 @@ class GlBackend : public RenderBackend {
         glPolygonOffset(1.5f, 2.0f);
         depth_.Use();
         depth_.Set("uLightViewProjection", vp);
-        for (const DrawItem& d : opaque_) {
-            if (!d.castsShadow) continue;
-            // Only what lies in the map's box casts: a bounding sphere in the light's view.
-            const vec3 c = vec3(view * d.model[3]);
-            const float r = 0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
-                                    glm::length(vec3(d.model[2])));
-            if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half ||
-                c.z + r < 0 || c.z - r > depth)
-                continue;
-            // A part under two texels across (a finger, a bolt) leaves no shadow worth its draw.
-            const float extent =
-                std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
-                          glm::length(vec3(d.model[2]))});
-            if (extent < 2 * texel) continue;
-            depth_.Set("uModel", d.model);
-            meshes_[d.mesh].DrawIndexed();
-        }
+        // Faded solids (a building the camera sees through) keep their shadows.
+        for (const std::vector<DrawItem>* list : {&opaque_, &blendedMeshes_})
+            for (const DrawItem& d : *list) {
+                if (!d.castsShadow) continue;
+                // Only what lies in the map's box casts: a bounding sphere in the light's view.
+                const vec3 c = vec3(view * d.model[3]);
+                const float r =
+                    0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
+                            glm::length(vec3(d.model[2])));
+                if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half ||
+                    c.z + r < 0 || c.z - r > depth)
+                    continue;
+                // A part under two texels across (a finger, a bolt) leaves no shadow worth its
+                // draw.
+                const float extent =
+                    std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
+                              glm::length(vec3(d.model[2]))});
+                if (extent < 2 * texel) continue;
+                depth_.Set("uModel", d.model);
+                meshes_[d.mesh].DrawIndexed();
+            }
         glDisable(GL_POLYGON_OFFSET_FILL);
         // The lit pass reads the map in its texture space, [0, 1] on each axis, so a fragment's
         // look-up is one interpolated coordinate and one tap.
@@ -427,6 +429,10 @@ class GlBackend : public RenderBackend {
                 m && m->HasProperty("_WorldTile") ? std::max(0.0f, m->GetFloat("_WorldTile")) : 0;
             if (IsTransparent(m, d.color.w)) {
                 if (d.color.w <= 0.002f) continue;
+                // Glass and smoke cast nothing; a solid only faded by "_Alpha" still does.
+                d.castsShadow = d.castsShadow && m && m->shader != "Transparent" &&
+                                m->shader != "Particle" &&
+                                m->GetColor("_Color").a * m->GetColor("_BaseColor").a >= 0.999f;
                 const vec3 centre(d.model[3]);
                 transparent_.push_back(
                     {glm::dot(centre - eye.position, eye.forward), false, blendedMeshes_.size()});
@@ -485,7 +491,12 @@ class GlBackend : public RenderBackend {
                     r = (eye.right * std::cos(a) + eye.up * std::sin(a)) * half;
                     u = (eye.up * std::cos(a) - eye.right * std::sin(a)) * half;
                 }
-                const vec4 c = ToVec(p.color);
+                vec4 c = ToVec(p.color);
+                // A puff about to reach the lens thins out instead of filling the picture.
+                const float depth = glm::dot(p.position - eye.position, eye.forward);
+                c.w *= std::clamp((depth - half) / (half * 2), 0.0f, 1.0f) *
+                       std::clamp(ps->opacity, 0.0f, 1.0f);
+                if (c.w <= 0.002f) continue;
                 const vec3 q0 = p.position - r - u, q1 = p.position - r + u,
                            q2 = p.position + r + u, q3 = p.position + r - u;
                 PushVertex(q0, 0, 0, c);
