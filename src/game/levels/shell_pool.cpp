@@ -68,7 +68,7 @@ void ObjectPool::Reserve(SceneObject& original, size_t count) {
         std::vector<Collider*> colliders;
         copy->GetComponentsInChildren(colliders, true);
         if (PhysicsWorld* physics = PhysicsWorld::Current())
-            physics->ReserveBodies(colliders.size());
+            for (Collider* c : colliders) physics->ReserveBody(*c);
         idle_.emplace_back(copy, copy);
     }
     // Spawn takes from the back: the copies come out in the order they were made.

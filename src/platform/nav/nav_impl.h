@@ -101,8 +101,10 @@ class NavTileWorkers {
         NavTileScratch scratch;
     };
     static void Loop(Worker& w);
+    void Reserve(Worker& w) const;
     std::unique_ptr<Worker> workers_[kCount];
     bool started_ = false;
+    size_t wantTriangles_ = 0, wantBoxes_ = 0;  // what Prepare asked room for
 };
 // The cell size a bake uses (a third of the radius when the settings leave it 0).
 float EffectiveCellSize(const NavMeshBuildSettings& s);

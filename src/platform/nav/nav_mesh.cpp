@@ -533,13 +533,17 @@ void NavTileWorkers::Loop(Worker& w) {
 }
 
 void NavTileWorkers::Prepare(size_t triangles, size_t obstacles) {
-    for (auto& w : workers_) {
-        if (!w) continue;
-        // Only while no tile builds (a bake has taken every job back first).
-        w->boxes.reserve(obstacles);
-        w->scratch.local.reserve(triangles * 3);
-        w->scratch.areas.reserve(triangles);
-    }
+    wantTriangles_ = std::max(wantTriangles_, triangles);
+    wantBoxes_ = std::max(wantBoxes_, obstacles);
+    // A worker building a tile has its lists to itself: it gets the room when it is taken back.
+    for (auto& w : workers_)
+        if (w && !w->busy) Reserve(*w);
+}
+
+void NavTileWorkers::Reserve(Worker& w) const {
+    w.boxes.reserve(wantBoxes_);
+    w.scratch.local.reserve(wantTriangles_ * 3);
+    w.scratch.areas.reserve(wantTriangles_);
 }
 
 int NavTileWorkers::Free() const {
@@ -573,6 +577,8 @@ NavTileData NavTileWorkers::Take(int worker) {
     w.geometry.reset();
     w.state = Worker::State::Free;
     w.busy = false;
+    lock.unlock();
+    Reserve(w);
     return t;
 }
 
@@ -949,8 +955,10 @@ void NavMesh::ObstacleChanged(const NavMeshObstacle& o, bool enabled) {
     Impl& m = *impl_;
     auto it = std::find_if(m.obstacles.begin(), m.obstacles.end(),
                            [&](const Ref<NavMeshObstacle>& r) { return r.get() == &o; });
-    if (enabled && it == m.obstacles.end())
+    if (enabled && it == m.obstacles.end()) {
         m.obstacles.emplace_back(const_cast<NavMeshObstacle*>(&o));
+        m.workers.Prepare(0, m.obstacles.size() + 16);  // the workers' copies of the boxes too
+    }
     if (!enabled && it != m.obstacles.end()) m.obstacles.erase(it);
     vec3 lo, hi;
     o.Bounds(lo, hi);

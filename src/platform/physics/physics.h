@@ -41,6 +41,12 @@ class Collider : public Component {
     friend class PhysicsWorld;
     friend class Rigidbody;
     PhysicsBody* body_ = nullptr;  // owned by the physics world
+    // The record of the body while the collider is out of the world (switched off, or made ready
+    // ahead), so that coming back in makes none.
+    struct SpareDeleter {
+        void operator()(PhysicsBody* b) const;
+    };
+    std::unique_ptr<PhysicsBody, SpareDeleter> spare_;
 };
 
 class BoxCollider : public Collider {
@@ -210,9 +216,9 @@ class PhysicsWorld : public EngineSystem {
     // overlaps at once, telling both sides unless `sendExits` is false.
     void Add(Collider& c);
     void Remove(Collider& c, bool sendExits = true);
-    // Room for `count` more colliders to come in without allocating (copies kept switched off
-    // for later: each is a body record ready, and a place in the lists).
-    void ReserveBodies(size_t count);
+    // Makes the collider's body record now, and room for it in the world's list, so that its
+    // first coming in (a copy kept switched off for later) allocates nothing.
+    void ReserveBody(Collider& c);
     // Builds the collider again as the shape of `body` (static when nullptr).
     void Rebuild(Collider& c, Rigidbody* body);
 
@@ -238,11 +244,10 @@ class PhysicsWorld : public EngineSystem {
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
-    std::vector<std::unique_ptr<PhysicsBody>> spareBodies_;  // emptied, for the next Build
-    std::vector<Pair> pairs_;                                // overlapping after the last step
-    std::vector<Pair> scratchPairs_, entered_, exited_;      // reused by every step
-    std::vector<Pair> endedPairs_;                           // of the colliders being removed
-    std::vector<ITriggerHandler*> triggerHandlers_;          // of the deliveries under way
+    std::vector<Pair> pairs_;                            // overlapping after the last step
+    std::vector<Pair> scratchPairs_, entered_, exited_;  // reused by every step
+    std::vector<Pair> endedPairs_;                       // of the colliders being removed
+    std::vector<ITriggerHandler*> triggerHandlers_;      // of the deliveries under way
     std::vector<ICollisionHandler*> collisionHandlers_;
     std::array<uint32_t, 32> matrix_;
     vec3 gravity_{0, -9.81f, 0};
@@ -251,6 +256,7 @@ class PhysicsWorld : public EngineSystem {
     bool filtersDirty_ = false;
     uint32_t movingLayers_ = 0;
     bool movingLayersKnown_ = false;
+    size_t readied_ = 0;  // colliders given a record ahead by ReserveBody
 };
 
 // The physics of the current world; queries find nothing when it has no physics system.

@@ -105,6 +105,10 @@ struct PhysicsWorld::Impl {
 // ---------------------------------------------------------------------------------------------
 // Components
 
+void Collider::SpareDeleter::operator()(PhysicsBody* b) const {
+    delete b;
+}
+
 Collider::~Collider() {
     if (body_) body_->owner->Remove(*this, false);
 }
@@ -392,10 +396,12 @@ int PhysicsWorld::MaskOf(int layer) const {
     return static_cast<int>(matrix_[layer]);
 }
 
-void PhysicsWorld::ReserveBodies(size_t count) {
-    bodies_.reserve(bodies_.size() + spareBodies_.size() + count);
-    spareBodies_.reserve(spareBodies_.size() + count);
-    for (size_t i = 0; i < count; ++i) spareBodies_.push_back(std::make_unique<PhysicsBody>());
+void PhysicsWorld::ReserveBody(Collider& c) {
+    if (c.body_ || c.spare_) return;
+    c.spare_.reset(new PhysicsBody);
+    // Room for every collider ever made ready to be in at once, on top of those in now.
+    ++readied_;
+    bodies_.reserve(bodies_.size() + readied_);
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -404,15 +410,10 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
     if (c.body_) return;
-    // A body a removed collider left behind is used again: a pooled copy switched on and off
-    // again and again makes no new one.
-    std::unique_ptr<PhysicsBody> body;
-    if (!spareBodies_.empty()) {
-        body = std::move(spareBodies_.back());
-        spareBodies_.pop_back();
-    } else {
-        body = std::make_unique<PhysicsBody>();
-    }
+    // The record the collider kept from its last time in (or was given ahead): a pooled copy
+    // switched on and off again and again makes no new one.
+    std::unique_ptr<PhysicsBody> body(c.spare_.release());
+    if (!body) body = std::make_unique<PhysicsBody>();
     PhysicsBody& b = *body;
     b.collider = &c;
     b.owner = this;
@@ -510,14 +511,15 @@ void PhysicsWorld::Remove(Collider& c, bool sendExits) {
         std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; });
     if (it != bodies_.end()) {
         std::swap(*it, bodies_.back());
-        // The Bullet side goes (the object before the shapes it uses); the record is kept.
+        // The Bullet side goes (the object before the shapes it uses); the collider keeps the
+        // record for its next time in.
         PhysicsBody& spare = *bodies_.back();
         spare.object.reset();
         spare.inner.reset();
         spare.shape.reset();
         spare.triangles.reset();
         spare = PhysicsBody{};
-        spareBodies_.push_back(std::move(bodies_.back()));
+        c.spare_.reset(bodies_.back().release());
         bodies_.pop_back();
     }
     // Pairs the collider was in end now; the other side hears of it. The ended pairs go onto the
