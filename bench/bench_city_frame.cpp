@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "allocation_counter.h"
@@ -117,6 +118,7 @@ void BM_CityFrame(benchmark::State& state) {
     long allocations = 0;
     long worstAllocations = 0;
     long framesWithAllocations = 0;
+    AllocationTrace::Start();
     for (auto _ : state) {
         const long before = gAllocations.load(std::memory_order_relaxed);
         w.Frame(kStep);
@@ -135,6 +137,9 @@ void BM_CityFrame(benchmark::State& state) {
         sum.lateUpdate += p.lateUpdate;
         sum.endOfFrame += p.endOfFrame + p.render;
     }
+    AllocationTrace::Stop(("city frame, " + std::to_string(characters) + " characters, " +
+                           std::to_string(buildings) + " buildings")
+                              .c_str());
     const double n = static_cast<double>(stats.count());
     stats.Report(state);
     state.counters["physics_ms"] = sum.physics / n;
@@ -183,6 +188,7 @@ void BM_Level0Allocations(benchmark::State& state) {
     for (int i = 0; i < 360; ++i) w.Frame(kStep);  // with the 240 above: ten seconds
     const int frames = static_cast<int>(state.range(0));
     long total = 0, worst = 0, framesWith = 0;
+    AllocationTrace::Start();
     for (auto _ : state)
         for (int f = 0; f < frames; ++f) {
             const long before = gAllocations.load(std::memory_order_relaxed);
@@ -192,6 +198,7 @@ void BM_Level0Allocations(benchmark::State& state) {
             worst = std::max(worst, made);
             framesWith += made > 0;
         }
+    AllocationTrace::Stop("level 0");
     state.counters["frames"] = frames;
     state.counters["allocs_total"] = static_cast<double>(total);
     state.counters["frames_with_allocs"] = static_cast<double>(framesWith);

@@ -50,11 +50,10 @@ vec3 AutoplayBot::NearestWall(building& b, vec3 from) {
 }
 
 building* AutoplayBot::PickTarget(vec3 from) {
-    buildings_.clear();
-    world_.FindAll(buildings_);
     building* best = nullptr;
     float bestDistance = INFINITY;
-    for (building* b : buildings_) {
+    // The world's own list of live buildings (in creation order): nothing is gathered.
+    for (building* b : world_.Live<building>()) {
         if (b->BuildingDestroyed) continue;
         const vec3 wall = NearestWall(*b, from);
         const float d = glm::length(Flat(wall - from));

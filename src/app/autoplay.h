@@ -93,8 +93,6 @@ class AutoplayBot : public EngineSystem {
     Ref<building> target_;
     Ref<SceneObject> unit_;  // the tank, jet or ship being gone for
     std::vector<Collider*> colliders_;
-    std::vector<building*>
-        buildings_;  // PickTarget's list, kept so a steady frame allocates nothing
     bool attackHeld_ = false;
     const char* held_ = nullptr;  // another button tapped last frame, let go this frame
     float attackCooldown_ = 0;

@@ -8,6 +8,7 @@
 
 #include "app/autoplay.h"
 #include "game/weapons/gun_mechanics.h"
+#include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/input/touch_controls.h"
@@ -46,6 +47,17 @@ TEST_F(StreamLevel, TheBotPoursOnTheRivalAndWins) {
     EXPECT_FALSE(log.Contains("Level12 Activity Failed"));
 }
 
+// The marker's path is the luck of the draw; timing the pour must win on any of them (a level
+// that a perfect player loses on one draw in ten is a lottery, not a game).
+class StreamDraws : public StreamLevel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StreamDraws, TheBotWinsWhateverWayTheMarkerWanders) {
+    Random::Global().Seed(static_cast<uint64_t>(GetParam()));
+    world.AddSystem<AutoplayBot>(world);
+    EXPECT_TRUE(PlayUntilLogged("Level12 Activity Completed", 100)) << "draw " << GetParam();
+}
+INSTANTIATE_TEST_SUITE_P(Seeds, StreamDraws, ::testing::Range(1, 25));
+
 TEST_F(StreamLevel, HoldingPourThroughoutRunsTheSupplyDryAndLoses) {
     input().PressButton("Pee");
     StepSeconds(1);
@@ -54,12 +66,12 @@ TEST_F(StreamLevel, HoldingPourThroughoutRunsTheSupplyDryAndLoses) {
     EXPECT_LE(gun->TotalAmount, 0);
     EXPECT_LT(gun->currentDamageStatus, 100);
     EXPECT_FALSE(gun->PeeParticle->isPlaying()) << "the stream stops with the game";
-    StepSeconds(65);  // past the clock: the level fails once
+    StepSeconds(95);  // past the clock: the level fails once
     EXPECT_EQ(log.Count("Level12 Activity Failed"), 1u);
 }
 
 TEST_F(StreamLevel, NeverPouringLosesToTheClock) {
-    ASSERT_TRUE(PlayUntilLogged("Level12 Activity Failed", 62));
+    ASSERT_TRUE(PlayUntilLogged("Level12 Activity Failed", 92));  // the 90 s clock
     EXPECT_EQ(log.Count("Level12 Activity Failed"), 1u);
     EXPECT_FLOAT_EQ(gun->TotalAmount, 100);
     EXPECT_FALSE(log.Contains("Level12 Activity Completed"));

@@ -24,6 +24,23 @@ void building::Start() {
     // Three quarters of a period: the tremble then starts exactly at the pivot.
     timeSinceStart = timePeriod * 3 * 0.25f;
     m_Effect = Ref<ShaderEffect>(GetComponentInChildren<ShaderEffect>());
+    // The dust is copied now, with room for its particles: the frame the building falls makes
+    // nothing.
+    if (ParticleSystem* dust = DustPar.get())
+        for (Ref<SceneObject>& ready : readyDust_) {
+            SceneObject* copy = world().Instantiate(dust->gameObject(),
+                                                    dust->transform().position(), math::kIdentity);
+            if (!copy) break;
+            copy->SetActive(false);
+            if (auto* ps = copy->GetComponent<ParticleSystem>())
+                ps->ReserveParticles(ps->ParticlesOfARun());
+            ready = Ref<SceneObject>(copy);
+        }
+}
+
+void building::OnDestroy() {
+    for (Ref<SceneObject>& ready : readyDust_)
+        if (SceneObject* copy = ready.get()) world().Destroy(*copy);
 }
 
 void building::Damage(const HitData& Data) {
@@ -52,9 +69,14 @@ void building::Collapse() {
         // middle of the footprint would rise inside the tower, where nobody sees it.
         const float ax = std::abs(size.x) * 0.5f + 1, az = std::abs(size.z) * 0.5f + 1;
         const vec3 spots[] = {{ax, 0, 0}, {-ax, 0, 0}, {0, 0, az}, {0, 0, -az}};
-        for (const vec3& side : spots) {
-            SceneObject* copy = world().Instantiate(
-                dust->gameObject(), {p.x + side.x, 1.5f, p.z + side.z}, math::kIdentity);
+        for (int i = 0; i < kDustSpots; ++i) {
+            const vec3 at{p.x + spots[i].x, 1.5f, p.z + spots[i].z};
+            SceneObject* copy = readyDust_[i].get();
+            readyDust_[i] = {};
+            if (copy)
+                copy->transform().SetPositionAndRotation(at, math::kIdentity);
+            else
+                copy = world().Instantiate(dust->gameObject(), at, math::kIdentity);
             if (!copy) continue;
             copy->SetActive(true);
             if (auto* ps = copy->GetComponent<ParticleSystem>()) ps->Play();

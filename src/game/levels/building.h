@@ -39,6 +39,7 @@ class building : public Component, public IDamageAble {
     void Start() override;
     void Update() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     void Damage(const HitData& Data) override;
     TimedSequence Vibration();
@@ -47,4 +48,9 @@ class building : public Component, public IDamageAble {
 
   private:
     void Collapse();
+
+    // The collapse's dust copies, made switched off when the building starts (a building falls
+    // once: they are destroyed when their dust has settled).
+    static constexpr int kDustSpots = 4;
+    Ref<SceneObject> readyDust_[kDustSpots];
 };

@@ -58,6 +58,7 @@ void RegisterLevelTypes(Registry& r) {
         .Field("Chunk", &RubbleThrower::Chunk)
         .Field("ChunksPerCollapse", &RubbleThrower::ChunksPerCollapse, ChunkCount, "0 to 64")
         .Field("MaxChunks", &RubbleThrower::MaxChunks, LiveChunks, "0 to 256")
+        .Field("ReadyChunks", &RubbleThrower::ReadyChunks, LiveChunks, "0 to 256")
         .Field("ChunkSize", &RubbleThrower::ChunkSize)
         .Field("OutwardSpeed", &RubbleThrower::OutwardSpeed)
         .Field("UpwardSpeed", &RubbleThrower::UpwardSpeed)

@@ -48,6 +48,9 @@ void RubbleThrower::Start() {
     if (PhysicsWorld* physics = PhysicsWorld::Current())
         for (int layer = 0; layer < 32; ++layer)
             if (PassThrough.Contains(layer)) physics->IgnoreLayerCollision(chunk->layer, layer);
+    // The chunks are made now, not in the frame a tower falls.
+    pool_.Reserve(*chunk, static_cast<size_t>(std::min(std::clamp(ReadyChunks, 0, 256),
+                                                       std::clamp(MaxChunks, 0, 256))));
 }
 
 void RubbleThrower::OnDestroy() {

@@ -33,9 +33,12 @@ class RubbleChunk : public Component {
 
 class RubbleThrower : public Component {
   public:
-    Ref<SceneObject> Chunk;            // the template (a RubbleChunk with its body), kept inactive
-    int ChunksPerCollapse = 12;        // [0..64]
-    int MaxChunks = 48;                // live at once, across collapses [0..256]
+    Ref<SceneObject> Chunk;      // the template (a RubbleChunk with its body), kept inactive
+    int ChunksPerCollapse = 12;  // [0..64]
+    int MaxChunks = 48;          // live at once, across collapses [0..256]
+    // Made switched off when the scene starts, so the collapses that follow make none [0..256];
+    // more than MaxChunks are never made.
+    int ReadyChunks = 12;
     MinMax ChunkSize{0.8f, 2.0f};      // metres, edge of a chunk
     MinMax OutwardSpeed{4.0f, 10.0f};  // m/s away from the wall
     MinMax UpwardSpeed{2.0f, 7.0f};    // m/s

@@ -42,6 +42,9 @@ class ObjectPool {
     // The same at a size of its own, set before the copy is switched on (a body takes its shape
     // from the size it has then).
     SceneObject* Spawn(SceneObject& original, vec3 position, quat rotation, vec3 scale);
+    // Makes copies of `original` until the pool holds `count`, switched off and ready, so that
+    // the first shots of a fight make nothing. Copies' particle effects get room for a run.
+    void Reserve(SceneObject& original, size_t count);
     // Every copy is destroyed (the owner is being destroyed).
     void Clear();
 
@@ -51,6 +54,8 @@ class ObjectPool {
   private:
     friend class PooledObject;
     void Return(SceneObject& copy);
+    void Serve(SceneObject& original);
+    SceneObject* MakeCopy(SceneObject& original, vec3 position, quat rotation);
 
     Ref<SceneObject> original_;
     std::vector<Ref<SceneObject>> all_;

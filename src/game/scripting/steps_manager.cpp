@@ -46,12 +46,33 @@ void StepsManager::EnableSteps(bool value) {
 
 void StepsManager::Place(Ref<ParticleSystem>& effect, bool scaled) {
     ParticleSystem* ps = effect.get();
-    if (!ps || ps->gameObject().activeInHierarchy()) return;
+    if (!ps) return;
+    if (ps->gameObject().activeInHierarchy()) {
+        // Already in place (a copy of a character that had started copies its effects too).
+        ps->ReserveParticles(ps->maxParticles);
+        return;
+    }
     SceneObject* copy = world().Instantiate(ps->gameObject(), &transform());
     if (!copy) return;
     copy->SetActive(true);
     if (scaled) copy->transform().SetLocalScale(Scale);
     effect = Ref<ParticleSystem>(copy->GetComponent<ParticleSystem>());
+    if (ParticleSystem* placed = effect.get()) placed->ReserveParticles(placed->maxParticles);
+}
+
+void StepsManager::PlaceEffects() {
+    if (placed_) return;
+    placed_ = true;
+    Place(Tracks, true);
+    Place(Dust, true);
+    Place(WaterSplash, false);
+}
+
+void StepsManager::Start() {
+    // A copy of a character that had started comes with its effects in place: they get their
+    // room for particles all the same.
+    placed_ = false;
+    PlaceEffects();
 }
 
 void StepsManager::Play(StepTrigger& foot, const std::vector<AudioClipRef>& sounds) {
@@ -67,12 +88,7 @@ void StepsManager::EnterStep(StepTrigger& foot, float wait) {
     waitforNextStep = wait;
     waitrack = true;
     StartSequence(WaitForStep(wait));
-    if (!placed_) {
-        placed_ = true;
-        Place(Tracks, true);
-        Place(Dust, true);
-        Place(WaterSplash, false);
-    }
+    PlaceEffects();  // a step before the start
     if (!active || foot.hastrack) return;
 
     const vec3 f = foot.transform().position();

@@ -39,6 +39,7 @@ class StepsManager : public Component {
     // Length of the downward look from a foot, metres.
     static constexpr float kStepReach = 1;
 
+    void Start() override;
     // One step request from a foot; `wait` is its cool-down in seconds.
     void EnterStep(StepTrigger& foot, float wait);
     void EnableSteps(bool value);
@@ -46,8 +47,10 @@ class StepsManager : public Component {
 
   private:
     // The effect as placed in the scene: a template (not active in the scene) is copied under
-    // this character once, on the first step.
+    // this character once, when it starts, with room for all its particles, so that no step
+    // makes anything.
     void Place(Ref<ParticleSystem>& effect, bool scaled);
+    void PlaceEffects();
     void Play(StepTrigger& foot, const std::vector<AudioClipRef>& sounds);
 
     bool placed_ = false;

@@ -24,7 +24,10 @@ class FillLabel : public Component {
     void SetFormat(const std::string& format);
     // The label for a fill, as Update writes it.
     std::string LabelFor(float fill) const;
+    // The same into `out` (its room kept): a bar that moves every frame allocates nothing.
+    void WriteLabel(float fill, std::string& out) const;
 
   private:
     float shown_ = -1;
+    std::string label_;  // the last label written, kept for its room
 };

@@ -130,6 +130,8 @@ Animator::~Animator() = default;
 
 void Animator::OnEnable() {
     AnimatorSystem::Current();
+    // The components that hear animation events, gathered at the first event: room now.
+    receivers_.reserve(gameObject().components().size() + 2);
 }
 
 void Animator::SetController(AnimatorControllerRef c) {

@@ -67,6 +67,15 @@ Repeats& LastPrinted() {
 }
 }  // namespace
 
+bool Log::Wants(LogLevel level) {
+    return !Captures().empty() || Logger().should_log(ToSpd(level));
+}
+
+fmt::memory_buffer& Log::LineBuffer() {
+    thread_local fmt::memory_buffer buffer;
+    return buffer;
+}
+
 void Log::Write(LogLevel level, std::string_view message) {
     bool print = true;
     if (!Captures().empty()) {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,21 +20,35 @@ void FlushRepeats();
 // Parses "debug", "info", "warn", "error"; false for anything else.
 bool ParseLevel(std::string_view text, LogLevel& out);
 
+// Whether a line of this level goes anywhere (a capture takes every line).
+bool Wants(LogLevel level);
+// The calling thread's buffer that lines are formatted into, kept from line to line, so a line
+// written during a frame allocates nothing (and one nobody wants is not formatted at all).
+fmt::memory_buffer& LineBuffer();
+
+template <class... A>
+void Line(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+    if (!Wants(level)) return;
+    fmt::memory_buffer& b = LineBuffer();
+    b.clear();
+    fmt::format_to(std::back_inserter(b), f, std::forward<A>(a)...);
+    Write(level, std::string_view(b.data(), b.size()));
+}
 template <class... A>
 void Debug(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+    Line(LogLevel::Debug, f, std::forward<A>(a)...);
 }
 template <class... A>
 void Info(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+    Line(LogLevel::Info, f, std::forward<A>(a)...);
 }
 template <class... A>
 void Warn(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Warn, fmt::format(f, std::forward<A>(a)...));
+    Line(LogLevel::Warn, f, std::forward<A>(a)...);
 }
 template <class... A>
 void Error(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    Line(LogLevel::Error, f, std::forward<A>(a)...);
 }
 }  // namespace Log
 

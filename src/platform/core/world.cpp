@@ -31,6 +31,11 @@ World::World() : sequences_(std::make_unique<SequenceScheduler>(*this)) {
     application_.persistentDataPath = Application::DefaultDataPath();
     persistent_ = &CreateScene("DontDestroyOnLoad");
     activeScene_ = &CreateScene("Untitled");
+    // Room for the destroys of a busy frame, so the first ones of a fight make no list.
+    pendingDestroys_.reserve(64);
+    dueDestroys_.reserve(64);
+    graveyard_.reserve(64);
+    componentGraveyard_.reserve(64);
 }
 
 World::~World() {
@@ -145,6 +150,18 @@ SceneObject& World::CreateObject(std::string name, Scene* scene, Transform* pare
     return o;
 }
 
+World::ObjectScratch::ObjectScratch(World& w) : w_(w) {
+    if (!w.spareObjectLists_.empty()) {
+        items = std::move(w.spareObjectLists_.back());
+        w.spareObjectLists_.pop_back();
+    }
+}
+
+World::ObjectScratch::~ObjectScratch() {
+    items.clear();
+    w_.spareObjectLists_.push_back(std::move(items));
+}
+
 void World::CollectTree(SceneObject& root, std::vector<SceneObject*>& out,
                         bool stopAtInactive) const {
     if (stopAtInactive && !root.activeSelf_) return;
@@ -153,23 +170,25 @@ void World::CollectTree(SceneObject& root, std::vector<SceneObject*>& out,
         CollectTree(c->gameObject(), out, stopAtInactive);
 }
 
-void World::Place(const std::vector<SceneObject*>& roots) {
+void World::Place(std::span<SceneObject* const> roots) {
     WalkGuard guard(*this);  // an Awake or OnEnable may destroy objects still on the lists below
-    std::vector<SceneObject*> all;
-    for (SceneObject* r : roots) CollectTree(*r, all, false);
-    for (SceneObject* o : all) o->placed_ = true;
+    {
+        ObjectScratch all(*this);
+        for (SceneObject* r : roots) CollectTree(*r, all.items, false);
+        for (SceneObject* o : all.items) o->placed_ = true;
+    }
     // Work out who is active, then create (Awake) everything active before enabling anything.
-    std::vector<SceneObject*> active;
+    ObjectScratch active(*this);
     for (SceneObject* r : roots) {
         const Transform* p = r->transform_.parent();
         if (p && !p->gameObject().activeInHierarchy_) continue;
-        CollectTree(*r, active, true);
+        CollectTree(*r, active.items, true);
     }
-    for (SceneObject* o : active) o->activeInHierarchy_ = true;
-    for (SceneObject* o : active)
+    for (SceneObject* o : active.items) o->activeInHierarchy_ = true;
+    for (SceneObject* o : active.items)
         for (size_t i = 0; i < o->components_.size(); ++i)
             if (o->activeInHierarchy_ && !o->destroyed_) Awaken(*o->components_[i]);
-    for (SceneObject* o : active)
+    for (SceneObject* o : active.items)
         for (size_t i = 0; i < o->components_.size(); ++i)
             if (o->activeInHierarchy_ && !o->destroyed_) EnableComponent(*o->components_[i]);
 }
@@ -289,6 +308,7 @@ LiveList& World::LiveListOf(uint8_t kind) {
         list->kind_ = kind;
         list->world_ = this;
         live_[kind] = std::move(list);
+        live_[kind]->items_.reserve(256);  // the copies a fight switches on join without growing
         ++kindEpoch_;
         kindMasks_.clear();
         const KindTest test = Kinds()[kind];
@@ -437,29 +457,31 @@ void World::RefreshActive(SceneObject& o) {
 
 void World::ActivateTree(SceneObject& root) {
     WalkGuard guard(*this);
-    std::vector<SceneObject*> tree;
-    CollectTree(root, tree, true);
-    for (SceneObject* o : tree) o->activeInHierarchy_ = true;
-    for (SceneObject* o : tree)
+    ObjectScratch tree(*this);
+    CollectTree(root, tree.items, true);
+    for (SceneObject* o : tree.items) o->activeInHierarchy_ = true;
+    for (SceneObject* o : tree.items)
         for (size_t i = 0; i < o->components_.size(); ++i)
             if (o->activeInHierarchy_ && !o->destroyed_) Awaken(*o->components_[i]);
-    for (SceneObject* o : tree)
+    for (SceneObject* o : tree.items)
         for (size_t i = 0; i < o->components_.size(); ++i)
             if (o->activeInHierarchy_ && !o->destroyed_) EnableComponent(*o->components_[i]);
 }
 
 void World::DeactivateTree(SceneObject& root) {
     WalkGuard guard(*this);  // an OnDisable may destroy a descendant still on the list
-    std::vector<SceneObject*> tree;
-    CollectTree(root, tree, false);
-    std::vector<SceneObject*> wasActive;
-    for (SceneObject* o : tree)
-        if (o->activeInHierarchy_) {
-            o->activeInHierarchy_ = false;
-            wasActive.push_back(o);
-        }
+    ObjectScratch wasActive(*this);
+    {
+        ObjectScratch tree(*this);
+        CollectTree(root, tree.items, false);
+        for (SceneObject* o : tree.items)
+            if (o->activeInHierarchy_) {
+                o->activeInHierarchy_ = false;
+                wasActive.items.push_back(o);
+            }
+    }
     // Parents before children; sequences stop with the deactivation.
-    for (SceneObject* o : wasActive)
+    for (SceneObject* o : wasActive.items)
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             sequences_->StopAll(c);
@@ -469,9 +491,9 @@ void World::DeactivateTree(SceneObject& root) {
 
 void World::DontDestroyOnLoad(SceneObject& object) {
     SceneObject* root = &object.transform_.root()->gameObject();
-    std::vector<SceneObject*> tree;
-    CollectTree(*root, tree, false);
-    for (SceneObject* o : tree) o->scene_ = persistent_;
+    ObjectScratch tree(*this);
+    CollectTree(*root, tree.items, false);
+    for (SceneObject* o : tree.items) o->scene_ = persistent_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -610,7 +632,8 @@ void World::DestroyObjectNow(SceneObject& o) {
 
 void World::DestroyTreeNow(SceneObject& o) {
     // Disable the whole tree (parents first), then destroy it (children first).
-    std::vector<SceneObject*> tree;
+    ObjectScratch scratch(*this);
+    std::vector<SceneObject*>& tree = scratch.items;
     CollectTree(o, tree, false);
     for (SceneObject* t : tree) {
         if (t->activeInHierarchy_)
@@ -773,7 +796,10 @@ SceneObject* World::Find(std::string_view path) const {
 
 void World::RunPendingStarts() {
     if (pendingStarts_.empty()) return;
-    std::vector<Ref<Component>> starts;
+    // The list runs from the spare buffer while new starts go to the other: both keep their
+    // capacity from frame to frame.
+    std::vector<Ref<Component>> starts = std::move(spareStarts_);
+    starts.clear();
     starts.swap(pendingStarts_);
     WalkGuard guard(*this);
     for (auto& r : starts) {
@@ -786,6 +812,8 @@ void World::RunPendingStarts() {
         if (c->callbacks_ & callbacks::kStart) c->Start();
         if (c->enableCalled_) Track(*c);
     }
+    starts.clear();
+    spareStarts_ = std::move(starts);
 }
 
 void World::WalkList(List list) {

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -178,7 +180,10 @@ class World {
     SceneObject& CreateObject(std::string name, Scene* scene = nullptr,
                               Transform* parent = nullptr);
     SceneObject& CreateUnplaced(std::string name, Scene* scene, Transform* parent = nullptr);
-    void Place(const std::vector<SceneObject*>& roots);
+    void Place(std::span<SceneObject* const> roots);
+    void Place(std::initializer_list<SceneObject*> roots) {
+        Place(std::span<SceneObject* const>(roots.begin(), roots.size()));
+    }
     // Place spread over frames (a scene load in real time): each ContinuePlace goes on until the
     // deadline passes (at least one root or object a call) with Place's steps in Place's order:
     // mark the trees placed and work out who is active, every Awake, then every OnEnable. True
@@ -289,6 +294,21 @@ class World {
         double at;  // scaled time
     };
 
+    // A list of objects lent for one walk of a tree and handed back emptied, its capacity kept:
+    // walks nest (an OnEnable may switch on another tree), and once the spares have grown none
+    // of them allocates.
+    class ObjectScratch {
+      public:
+        explicit ObjectScratch(World& w);
+        ~ObjectScratch();
+        ObjectScratch(const ObjectScratch&) = delete;
+        ObjectScratch& operator=(const ObjectScratch&) = delete;
+        std::vector<SceneObject*> items;
+
+      private:
+        World& w_;
+    };
+
     void Awaken(Component& c);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
@@ -340,6 +360,8 @@ class World {
     uint64_t nextObjectSerial_ = 1;
     uint64_t nextComponentSerial_ = 1;
     std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<Component>> spareStarts_;                  // the other buffer of pendingStarts_
+    std::vector<std::vector<SceneObject*>> spareObjectLists_;  // for ObjectScratch
     std::vector<Ref<Component>>* startSink_ = nullptr;  // where starts go while a placement runs
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<PendingDestroy> dueDestroys_;  // the frame's share of them, while it runs

@@ -6,11 +6,14 @@
 #include <DetourNavMeshQuery.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,9 +48,62 @@ struct NavTileData {
     double milliseconds = 0;
 };
 
+// Lists a tile build fills, kept by whoever builds tiles over and over so that a rebuild
+// allocates nothing of its own once they have grown.
+struct NavTileScratch {
+    std::vector<int> local;  // the tile's triangles' vertex indices
+    std::vector<unsigned char> areas;
+};
+
 // Builds one tile from the geometry and the obstacle boxes; safe on any thread (reads only).
 NavTileData BuildNavTile(const NavGeometry& g, const std::vector<NavBox>& obstacles,
-                         const NavMeshBuildSettings& s, int tx, int tz);
+                         const NavMeshBuildSettings& s, int tx, int tz,
+                         NavTileScratch* scratch = nullptr);
+
+// Threads that rebuild tiles off the main thread, one tile each at a time. They start once (with
+// the first mesh) and wait for work: a rebuild hands a free worker its tile, the obstacle boxes
+// (copied into the worker's own list) and the settings, and takes the tile back when its time
+// has come, so nothing is allocated per rebuild once the workers' lists have grown.
+class NavTileWorkers {
+  public:
+    static constexpr int kCount = 4;
+    NavTileWorkers() = default;
+    NavTileWorkers(const NavTileWorkers&) = delete;
+    NavTileWorkers& operator=(const NavTileWorkers&) = delete;
+    ~NavTileWorkers();
+
+    void StartThreads();
+    // Room in every worker's lists for tiles of up to `triangles` triangles among `obstacles`
+    // obstacle boxes.
+    void Prepare(size_t triangles, size_t obstacles);
+    // A free worker (or -1 when all are busy); its obstacle list, to be filled before Run.
+    int Free() const;
+    std::vector<NavBox>& Boxes(int worker) { return workers_[worker]->boxes; }
+    void Run(int worker, std::shared_ptr<const NavGeometry> geometry, const NavMeshBuildSettings& s,
+             int tx, int tz);
+    // Waits for the worker's tile and frees the worker.
+    NavTileData Take(int worker);
+
+  private:
+    struct Worker {
+        enum class State { Free, Building, Built };
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable changed;
+        State state = State::Free;
+        bool quit = false;
+        bool busy = false;  // the main thread's own view: handed a tile and not taken back
+        std::shared_ptr<const NavGeometry> geometry;
+        std::vector<NavBox> boxes;
+        NavMeshBuildSettings settings;
+        int tx = 0, tz = 0;
+        NavTileData result;
+        NavTileScratch scratch;
+    };
+    static void Loop(Worker& w);
+    std::unique_ptr<Worker> workers_[kCount];
+    bool started_ = false;
+};
 // The cell size a bake uses (a third of the radius when the settings leave it 0).
 float EffectiveCellSize(const NavMeshBuildSettings& s);
 
@@ -65,10 +121,10 @@ struct NavMesh::Impl {
     // workers are (a build takes a few ms, four frames are 67 ms, so the main thread waits only
     // when the machine is starved).
     struct Job {
-        std::future<NavTileData> result;
+        int worker = -1;
         int frames = 0;
     };
-    std::vector<Job> jobs;
+    std::vector<Job> jobs;  // room for kMaxJobs kept
     // A whole bake building off the main thread; its mesh goes live when the tiles are in.
     struct Bake {
         std::future<std::vector<NavTileData>> tiles;
@@ -79,8 +135,10 @@ struct NavMesh::Impl {
     };
     std::optional<Bake> bake;
     static constexpr int kJobFrames = 4;
-    static constexpr size_t kMaxJobs = 4;
+    static constexpr size_t kMaxJobs = NavTileWorkers::kCount;
+    NavTileWorkers workers;  // declared after the geometry: they stop before it goes
 
+    Impl() { jobs.reserve(kMaxJobs); }
     ~Impl() { Release(); }
     void Release();
     // Sets up the queries and the crowd over `mesh`; false (and everything released) when
@@ -91,7 +149,7 @@ struct NavMesh::Impl {
     // while it was building (their tiles want building again).
     std::vector<NavBox> FinishBake(const NavMeshBuildSettings& s);
     void Swap(NavTileData& t);
-    std::vector<NavBox> ObstacleBoxes() const;
+    void ObstacleBoxes(std::vector<NavBox>& out) const;
     void StartJobs(const NavMeshBuildSettings& s);
     // Swaps in the tiles whose time has come (all of them with `all`).
     void FinishJobs(bool all);

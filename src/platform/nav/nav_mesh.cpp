@@ -356,7 +356,7 @@ float EffectiveCellSize(const NavMeshBuildSettings& s) {
 }
 
 NavTileData BuildNavTile(const NavGeometry& g, const std::vector<NavBox>& obstacles,
-                         const NavMeshBuildSettings& s, int tx, int tz) {
+                         const NavMeshBuildSettings& s, int tx, int tz, NavTileScratch* scratch) {
     const auto start = SteadyClock::now();
     NavTileData out;
     out.tx = tx;
@@ -412,12 +412,16 @@ NavTileData BuildNavTile(const NavGeometry& g, const std::vector<NavBox>& obstac
     if (!o.solid || !rcCreateHeightfield(&ctx, *o.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
                                          cfg.cs, cfg.ch))
         return out;
-    std::vector<int> local;
+    NavTileScratch own;
+    NavTileScratch& lists = scratch ? *scratch : own;
+    std::vector<int>& local = lists.local;
+    local.clear();
     local.reserve(tris.size() * 3);
     for (int t : tris)
         for (int k = 0; k < 3; ++k) local.push_back(g.tris[static_cast<size_t>(t) * 3 + k]);
     const int ntris = static_cast<int>(tris.size());
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+    std::vector<unsigned char>& areas = lists.areas;
+    areas.assign(static_cast<size_t>(ntris), 0);
     const int nverts = static_cast<int>(g.verts.size() / 3);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, local.data(),
                             ntris, areas.data());
@@ -489,6 +493,89 @@ NavTileData BuildNavTile(const NavGeometry& g, const std::vector<NavBox>& obstac
     return out;
 }
 
+// ---- the tile workers -----------------------------------------------------------------------
+
+NavTileWorkers::~NavTileWorkers() {
+    for (auto& w : workers_) {
+        if (!w) continue;
+        {
+            std::lock_guard lock(w->mutex);
+            w->quit = true;
+        }
+        w->changed.notify_all();
+        if (w->thread.joinable()) w->thread.join();
+        dtFree(w->result.data);
+    }
+}
+
+void NavTileWorkers::StartThreads() {
+    if (started_) return;
+    started_ = true;
+    for (auto& w : workers_) {
+        w = std::make_unique<Worker>();
+        w->thread = std::thread(Loop, std::ref(*w));
+    }
+}
+
+void NavTileWorkers::Loop(Worker& w) {
+    std::unique_lock lock(w.mutex);
+    for (;;) {
+        w.changed.wait(lock, [&] { return w.quit || w.state == Worker::State::Building; });
+        if (w.quit) return;
+        // The main thread leaves the worker's fields alone while it builds.
+        lock.unlock();
+        NavTileData t = BuildNavTile(*w.geometry, w.boxes, w.settings, w.tx, w.tz, &w.scratch);
+        lock.lock();
+        w.result = t;
+        w.state = Worker::State::Built;
+        w.changed.notify_all();
+    }
+}
+
+void NavTileWorkers::Prepare(size_t triangles, size_t obstacles) {
+    for (auto& w : workers_) {
+        if (!w) continue;
+        // Only while no tile builds (a bake has taken every job back first).
+        w->boxes.reserve(obstacles);
+        w->scratch.local.reserve(triangles * 3);
+        w->scratch.areas.reserve(triangles);
+    }
+}
+
+int NavTileWorkers::Free() const {
+    if (!started_) return -1;
+    for (int i = 0; i < kCount; ++i)
+        if (!workers_[i]->busy) return i;
+    return -1;
+}
+
+void NavTileWorkers::Run(int worker, std::shared_ptr<const NavGeometry> geometry,
+                         const NavMeshBuildSettings& s, int tx, int tz) {
+    Worker& w = *workers_[worker];
+    w.busy = true;
+    {
+        std::lock_guard lock(w.mutex);
+        w.geometry = std::move(geometry);
+        w.settings = s;
+        w.tx = tx;
+        w.tz = tz;
+        w.state = Worker::State::Building;
+    }
+    w.changed.notify_all();
+}
+
+NavTileData NavTileWorkers::Take(int worker) {
+    Worker& w = *workers_[worker];
+    std::unique_lock lock(w.mutex);
+    w.changed.wait(lock, [&] { return w.state == Worker::State::Built; });
+    NavTileData t = w.result;
+    w.result = {};
+    w.geometry.reset();
+    w.state = Worker::State::Free;
+    w.busy = false;
+    return t;
+}
+
 // ---- the system -----------------------------------------------------------------------------
 
 void NavMesh::Impl::Release() {
@@ -498,7 +585,7 @@ void NavMesh::Impl::Release() {
         bake.reset();
     }
     for (Job& j : jobs) {
-        NavTileData t = j.result.get();
+        NavTileData t = workers.Take(j.worker);
         dtFree(t.data);
     }
     jobs.clear();
@@ -527,28 +614,27 @@ void NavMesh::Impl::Swap(NavTileData& t) {
     t.data = nullptr;
 }
 
-std::vector<NavBox> NavMesh::Impl::ObstacleBoxes() const {
-    std::vector<NavBox> boxes;
+void NavMesh::Impl::ObstacleBoxes(std::vector<NavBox>& out) const {
+    out.clear();
     for (const Ref<NavMeshObstacle>& r : obstacles)
         if (NavMeshObstacle* o = r.get(); o && o->isActiveAndEnabled()) {
             NavBox b;
             o->Bounds(b.min, b.max);
-            boxes.push_back(b);
+            out.push_back(b);
         }
-    return boxes;
 }
 
 void NavMesh::Impl::StartJobs(const NavMeshBuildSettings& s) {
     if (!geometry) return;
+    workers.StartThreads();
     while (jobs.size() < kMaxJobs && !pending.empty()) {
+        const int worker = workers.Free();
+        if (worker < 0) return;
         const auto [tx, tz] = pending.front();
         pending.erase(pending.begin());
-        Job j;
-        j.result = std::async(std::launch::async,
-                              [g = geometry, boxes = ObstacleBoxes(), s, tx = tx, tz = tz] {
-                                  return BuildNavTile(*g, boxes, s, tx, tz);
-                              });
-        jobs.push_back(std::move(j));
+        ObstacleBoxes(workers.Boxes(worker));
+        workers.Run(worker, geometry, s, tx, tz);
+        jobs.push_back(Job{worker, 0});
     }
 }
 
@@ -556,7 +642,7 @@ void NavMesh::Impl::FinishJobs(bool all) {
     for (Job& j : jobs) ++j.frames;
     size_t done = 0;
     while (done < jobs.size() && (all || jobs[done].frames >= kJobFrames)) {
-        NavTileData t = jobs[done].result.get();
+        NavTileData t = workers.Take(jobs[done].worker);
         Swap(t);
         ++done;
     }
@@ -626,7 +712,8 @@ bool NavMesh::Bake(World& world, const NavMeshBuildSettings& settings,
         if (auto* ob = o.GetComponent<NavMeshObstacle>(); ob && ob->isActiveAndEnabled())
             m.obstacles.emplace_back(ob);
     });
-    const std::vector<NavBox> boxes = m.ObstacleBoxes();
+    std::vector<NavBox> boxes;
+    m.ObstacleBoxes(boxes);
     const uint64_t hash = HashOf(*geometry, boxes, settings);
     const dtNavMeshParams params = ParamsFor(*geometry);
 
@@ -739,6 +826,14 @@ bool NavMesh::Bake(World& world, const NavMeshBuildSettings& settings,
 
 bool NavMesh::Impl::Open(const NavMeshBuildSettings& settings, bool fromCache,
                          SteadyClock::time_point start, NavMeshBakeReport& r) {
+    // Rebuilds later in the game find their workers waiting, with room for the largest tile,
+    // and room for every tile queued.
+    workers.StartThreads();
+    size_t mostTris = 0;
+    for (const std::vector<int>& tris : geometry->tileTris)
+        mostTris = std::max(mostTris, tris.size());
+    workers.Prepare(mostTris, obstacles.size() + 16);
+    pending.reserve(static_cast<size_t>(geometry->tilesX * geometry->tilesZ));
     query = dtAllocNavMeshQuery();
     crowd = dtAllocCrowd();
     if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd ||
@@ -781,7 +876,8 @@ std::vector<NavBox> NavMesh::Impl::FinishBake(const NavMeshBuildSettings& settin
     NavMeshBakeReport report;
     if (!Open(settings, false, b.start, report)) return {};
     // Obstacles that came or went while the tiles were building: their tiles again.
-    const std::vector<NavBox> now = ObstacleBoxes();
+    std::vector<NavBox> now;
+    ObstacleBoxes(now);
     auto same = [](const NavBox& x, const NavBox& y) { return x.min == y.min && x.max == y.max; };
     auto missing = [&](const NavBox& x, const std::vector<NavBox>& in) {
         return std::none_of(in.begin(), in.end(), [&](const NavBox& y) { return same(x, y); });
@@ -841,7 +937,9 @@ double NavMesh::RebuildTileNow(int tx, int tz) {
     Impl& m = *impl_;
     if (!m.geometry || tx < 0 || tz < 0 || tx >= m.geometry->tilesX || tz >= m.geometry->tilesZ)
         return 0;
-    NavTileData t = BuildNavTile(*m.geometry, m.ObstacleBoxes(), settings_, tx, tz);
+    std::vector<NavBox> boxes;
+    m.ObstacleBoxes(boxes);
+    NavTileData t = BuildNavTile(*m.geometry, boxes, settings_, tx, tz);
     const double ms = t.milliseconds;
     m.Swap(t);
     return ms;

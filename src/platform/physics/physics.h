@@ -210,6 +210,9 @@ class PhysicsWorld : public EngineSystem {
     // overlaps at once, telling both sides unless `sendExits` is false.
     void Add(Collider& c);
     void Remove(Collider& c, bool sendExits = true);
+    // Room for `count` more colliders to come in without allocating (copies kept switched off
+    // for later: each is a body record ready, and a place in the lists).
+    void ReserveBodies(size_t count);
     // Builds the collider again as the shape of `body` (static when nullptr).
     void Rebuild(Collider& c, Rigidbody* body);
 
@@ -235,8 +238,12 @@ class PhysicsWorld : public EngineSystem {
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;
-    std::vector<Pair> pairs_;                            // overlapping after the last step
-    std::vector<Pair> scratchPairs_, entered_, exited_;  // reused by every step
+    std::vector<std::unique_ptr<PhysicsBody>> spareBodies_;  // emptied, for the next Build
+    std::vector<Pair> pairs_;                                // overlapping after the last step
+    std::vector<Pair> scratchPairs_, entered_, exited_;      // reused by every step
+    std::vector<Pair> endedPairs_;                           // of the colliders being removed
+    std::vector<ITriggerHandler*> triggerHandlers_;          // of the deliveries under way
+    std::vector<ICollisionHandler*> collisionHandlers_;
     std::array<uint32_t, 32> matrix_;
     vec3 gravity_{0, -9.81f, 0};
     float fixedDt_ = 0.02f;

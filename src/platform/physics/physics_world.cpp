@@ -392,13 +392,27 @@ int PhysicsWorld::MaskOf(int layer) const {
     return static_cast<int>(matrix_[layer]);
 }
 
+void PhysicsWorld::ReserveBodies(size_t count) {
+    bodies_.reserve(bodies_.size() + spareBodies_.size() + count);
+    spareBodies_.reserve(spareBodies_.size() + count);
+    for (size_t i = 0; i < count; ++i) spareBodies_.push_back(std::make_unique<PhysicsBody>());
+}
+
 void PhysicsWorld::Add(Collider& c) {
     Build(c, c.GetComponent<Rigidbody>());
 }
 
 void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
     if (c.body_) return;
-    auto body = std::make_unique<PhysicsBody>();
+    // A body a removed collider left behind is used again: a pooled copy switched on and off
+    // again and again makes no new one.
+    std::unique_ptr<PhysicsBody> body;
+    if (!spareBodies_.empty()) {
+        body = std::move(spareBodies_.back());
+        spareBodies_.pop_back();
+    } else {
+        body = std::make_unique<PhysicsBody>();
+    }
     PhysicsBody& b = *body;
     b.collider = &c;
     b.owner = this;
@@ -496,27 +510,39 @@ void PhysicsWorld::Remove(Collider& c, bool sendExits) {
         std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; });
     if (it != bodies_.end()) {
         std::swap(*it, bodies_.back());
+        // The Bullet side goes (the object before the shapes it uses); the record is kept.
+        PhysicsBody& spare = *bodies_.back();
+        spare.object.reset();
+        spare.inner.reset();
+        spare.shape.reset();
+        spare.triangles.reset();
+        spare = PhysicsBody{};
+        spareBodies_.push_back(std::move(bodies_.back()));
         bodies_.pop_back();
     }
-    // Pairs the collider was in end now; the other side hears of it.
-    std::vector<Pair> ended;
+    // Pairs the collider was in end now; the other side hears of it. The ended pairs go onto the
+    // end of a kept list (an exit handler may remove another collider, which adds its own past
+    // these and takes them off again).
+    const size_t from = endedPairs_.size();
     for (size_t i = 0; i < pairs_.size();) {
         Pair& p = pairs_[i];
         if (p.a.get() == &c || p.b.get() == &c || !p.a || !p.b) {
-            ended.push_back(p);
+            endedPairs_.push_back(p);
             pairs_[i] = pairs_.back();
             pairs_.pop_back();
         } else {
             ++i;
         }
     }
-    if (!sendExits) return;
-    for (const Pair& p : ended) {
+    const size_t to = endedPairs_.size();
+    for (size_t i = from; sendExits && i < to; ++i) {
+        const Pair p = endedPairs_[i];  // a copy: the list may grow while it is told
         Collider* other = p.a.get() == &c ? p.b.get() : p.a.get();
         if (!other || other == &c) continue;
         Pair toOther{Ref<Collider>(&c), Ref<Collider>(other), p.trigger};
         Deliver(toOther, false);
     }
+    endedPairs_.resize(from);
 }
 
 void PhysicsWorld::Rebuild(Collider& c, Rigidbody* body) {
@@ -708,23 +734,29 @@ void PhysicsWorld::DiffPairs() {
 
 void PhysicsWorld::Deliver(const Pair& p, bool enter) {
     // Each side hears of the other; a side gone meanwhile hears nothing.
+    // The handlers are gathered onto the end of a list kept between steps; one a handler sets off
+    // in turn gathers past them and gives its share back, so a delivery allocates nothing.
     auto tell = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
         Collider* s = self.get();
         if (!s || !other || s->gameObject().destroyed()) return;
         if (p.trigger) {
-            std::vector<ITriggerHandler*> handlers;
-            s->gameObject().GetComponents<ITriggerHandler>(handlers);
-            for (ITriggerHandler* h : handlers) {
-                if (!other) return;
+            const size_t from = triggerHandlers_.size();
+            s->gameObject().GetComponents<ITriggerHandler>(triggerHandlers_);
+            const size_t to = triggerHandlers_.size();
+            for (size_t i = from; i < to && other; ++i) {
+                ITriggerHandler* h = triggerHandlers_[i];
                 enter ? h->OnTriggerEnter(*other.get()) : h->OnTriggerExit(*other.get());
             }
+            triggerHandlers_.resize(from);
         } else {
-            std::vector<ICollisionHandler*> handlers;
-            s->gameObject().GetComponents<ICollisionHandler>(handlers);
-            for (ICollisionHandler* h : handlers) {
-                if (!other) return;
+            const size_t from = collisionHandlers_.size();
+            s->gameObject().GetComponents<ICollisionHandler>(collisionHandlers_);
+            const size_t to = collisionHandlers_.size();
+            for (size_t i = from; i < to && other; ++i) {
+                ICollisionHandler* h = collisionHandlers_[i];
                 enter ? h->OnCollisionEnter(*other.get()) : h->OnCollisionExit(*other.get());
             }
+            collisionHandlers_.resize(from);
         }
     };
     tell(p.a, p.b);

@@ -163,7 +163,10 @@ const TypeInfo* TypeOf(Object& target) {
 bool CallOperation(Object& target, std::string_view op, const Value& arg) {
     const TypeInfo* t = TypeOf(target);
     if (!t) return false;
-    std::vector<const OperationInfo*> ops;
+    // Kept between calls (animation events and scene events call by name every few frames); the
+    // list is done with before the call, which may itself call by name.
+    static thread_local std::vector<const OperationInfo*> ops;
+    ops.clear();
     t->FindOperations(op, ops);
     const OperationInfo* o = ChooseOverload(ops, arg);
     if (!o) return false;

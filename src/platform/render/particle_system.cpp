@@ -1,6 +1,6 @@
 // The particle system's run (started, counted down in scaled time, looped or ended), its emission
-// and the simulation of the live particles. The particle list is reserved once to maxParticles,
-// so a playing effect allocates nothing per frame.
+// and the simulation of the live particles. The particle list is reserved once to maxParticles
+// (or ahead of time by the effect's owner), so a playing effect allocates nothing per frame.
 #include "platform/render/particle_system.h"
 
 #include <algorithm>
@@ -39,6 +39,19 @@ void ParticleSystem::OnDisable() {
     sim_.stopActionDue = false;
 }
 
+void ParticleSystem::ReserveParticles(int count) {
+    const int n = std::clamp(count, 0, std::max(maxParticles, 0));
+    if (sim_.particles.capacity() < static_cast<size_t>(n))
+        sim_.particles.reserve(static_cast<size_t>(n));
+}
+
+int ParticleSystem::ParticlesOfARun() const {
+    if (loop || maxParticles <= 0) return std::max(maxParticles, 0);
+    const double alive = std::max(0.0f, std::min(duration, startLifetime));
+    const double n = std::max(burstCount, 0) + std::ceil(std::max(rateOverTime, 0.0f) * alive) + 1;
+    return static_cast<int>(std::min(n, static_cast<double>(maxParticles)));
+}
+
 void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i) EmitOne(nullptr);
 }
@@ -61,8 +74,9 @@ vec3 ParticleSystem::ConeDirection() {
 void ParticleSystem::EmitOne(const EmitParams* p) {
     auto& list = sim_.particles;
     if (maxParticles <= 0 || static_cast<int>(list.size()) >= maxParticles) return;
-    if (list.capacity() < static_cast<size_t>(maxParticles))
-        list.reserve(static_cast<size_t>(maxParticles));
+    // Room for every particle at the first emission (or when a reservation made for less runs
+    // out), so a playing effect allocates once at most.
+    if (list.size() == list.capacity()) list.reserve(static_cast<size_t>(maxParticles));
     Particle& q = list.emplace_back();
     q.position = p && p->position ? *p->position : transform().position();
     q.velocity = p && p->velocity ? *p->velocity : ConeDirection() * startSpeed;

@@ -85,6 +85,12 @@ class ParticleSystem : public Component {
     void Emit(const EmitParams& params, int count);
     // Removes the live particles; the run goes on.
     void Clear() { sim_.particles.clear(); }
+    // Makes room now for `count` live particles (at most maxParticles), so that emitting that
+    // many later allocates nothing: for effects kept ready before they are needed.
+    void ReserveParticles(int count);
+    // The most particles one run can have alive: its bursts and its rate over the part of the
+    // run a particle lives through (maxParticles when the run loops).
+    int ParticlesOfARun() const;
 
     bool isPlaying() const { return sim_.playing; }
     // Seconds of scaled time into the current run; 0 when stopped.

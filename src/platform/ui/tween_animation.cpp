@@ -284,15 +284,26 @@ void TweenAnimation::DOKill() {
 
 template <class F>
 int TweenAnimation::ForEachWithId(SceneObject& object, std::string_view matchId, F&& f) {
-    std::vector<TweenAnimation*> all;
-    object.GetComponents<TweenAnimation>(all);
-    // Refs, not pointers: an OnComplete fired on the way may destroy later ones.
-    std::vector<Ref<TweenAnimation>> matching;
-    for (TweenAnimation* a : all)
-        if (a->id == matchId) matching.emplace_back(a);
+    // Refs, not pointers: an OnComplete fired on the way may destroy later ones. An object has a
+    // handful of tweens: they are gathered on the stack, in a list only beyond that.
+    constexpr size_t kOnStack = 16;
+    Ref<TweenAnimation> few[kOnStack];
+    std::vector<Ref<TweenAnimation>> many;
+    size_t count = 0;
+    for (const auto& c : object.components()) {
+        auto* a = dynamic_cast<TweenAnimation*>(c.get());
+        if (!a || a->id != matchId) continue;
+        Ref<TweenAnimation> ref(a);
+        if (!ref.get()) continue;  // destroyed, its memory not yet freed
+        if (count < kOnStack)
+            few[count] = ref;
+        else
+            many.push_back(ref);
+        ++count;
+    }
     int n = 0;
-    for (auto& ref : matching)
-        if (TweenAnimation* a = ref.get()) {
+    for (size_t i = 0; i < count; ++i)
+        if (TweenAnimation* a = (i < kOnStack ? few[i] : many[i - kOnStack]).get()) {
             f(*a);
             ++n;
         }
