@@ -115,7 +115,7 @@ TEST_F(CameraPlay, TheCameraStaysOutOfTheApeAndFramesTheTowerItPunches) {
     ASSERT_NE(animator, nullptr);
     UIManager& ui = *UIManager::Instance();
     const float clearance = 0.3f;  // metres the camera keeps off the capsule's surface
-    int frames = 0, inside = 0, punching = 0, framed = 0;
+    int frames = 0, inside = 0, punching = 0, framed = 0, ghosted = 0;
     float closest = INFINITY;
     for (int i = 0; i < 200 * 60 && !ui.MissionCompletePanel->activeInHierarchy(); ++i) {
         Step();
@@ -128,20 +128,24 @@ TEST_F(CameraPlay, TheCameraStaysOutOfTheApeAndFramesTheTowerItPunches) {
         if (gap < clearance) ++inside;
         if (!animator->GetBool("IsAttacking")) continue;
         vec3 hit{0};
-        if (!PunchedBuilding(world, ape.transform().position(), hit)) continue;
+        const building* punched = PunchedBuilding(world, ape.transform().position(), hit);
+        if (!punched) continue;
         ++punching;
         const mat4 vp = cam->ProjectionMatrix(16.0f / 9.0f) * cam->ViewMatrix();
         if (InView(vp, hit)) ++framed;
+        // The tower beside the ape is what it punches, not something in the way.
+        if (!DrawnSolid(punched->gameObject())) ++ghosted;
     }
     ASSERT_TRUE(ui.MissionCompletePanel->activeInHierarchy()) << "the bot did not finish";
     EXPECT_EQ(inside, 0) << "of " << frames << " frames; closest " << closest
                          << " m from the capsule";
     ASSERT_GT(punching, 0);
     EXPECT_GE(framed, punching * 8 / 10) << framed << " of " << punching << " punching frames";
+    EXPECT_LE(ghosted * 10, punching) << "the punched tower faded in " << ghosted << " frames";
     std::printf(
         "camera: %d of %d frames within %.1f m of the capsule (closest %.2f m); tower in view in "
-        "%d of %d punching frames\n",
-        inside, frames, clearance, closest, framed, punching);
+        "%d of %d punching frames, faded in %d\n",
+        inside, frames, clearance, closest, framed, punching, ghosted);
     RecordProperty("punching_frames", punching);
     RecordProperty("framed_frames", framed);
 }

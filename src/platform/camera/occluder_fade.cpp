@@ -35,11 +35,11 @@ void OccluderFade::LateUpdate() {
             // still hidden.
             vec3 side = glm::cross(math::kUp, aim - eye);
             side = glm::length(side) > 1e-4f ? glm::normalize(side) * targetRadius : vec3{0};
-            MarkOnLine(eye, aim, looked);
+            MarkOnLine(eye, aim, looked, nullptr);
             if (cloudRadius > 0) MarkClouds(eye, aim);
             if (targetRadius > 0) {
-                MarkOnLine(eye, aim + side, looked);
-                MarkOnLine(eye, aim - side, looked);
+                MarkOnLine(eye, aim + side, looked, &aim);
+                MarkOnLine(eye, aim - side, looked, &aim);
             }
         }
         if (eyeRadius > 0) {
@@ -86,7 +86,7 @@ float OccluderFade::Opacity(float fade, float faded) {
     return 1 + (std::clamp(faded, 0.0f, 1.0f) - 1) * t;
 }
 
-void OccluderFade::MarkOnLine(vec3 from, vec3 to, const SceneObject* looked) {
+void OccluderFade::MarkOnLine(vec3 from, vec3 to, const SceneObject* looked, const vec3* beside) {
     const vec3 along = to - from;
     float left = glm::length(along);
     if (left < 1e-4f) return;
@@ -97,7 +97,12 @@ void OccluderFade::MarkOnLine(vec3 from, vec3 to, const SceneObject* looked) {
         if (!Physics::Raycast(from, dir, hit, left, occluders.value,
                               QueryTriggerInteraction::Ignore))
             return;
-        if (hit.collider) Mark(*hit.collider, looked);
+        // A side ray meeting a wall right beside the target (the tower the ape punches) has not
+        // found something in front of it.
+        const bool besideTarget = beside && hit.collider &&
+                                  glm::length(Physics::ClosestPoint(*hit.collider, *beside) -
+                                              *beside) < targetRadius * 2 + 1;
+        if (hit.collider && !besideTarget) Mark(*hit.collider, looked);
         const float moved = hit.distance + 0.05f;
         from += dir * moved;
         left -= moved;

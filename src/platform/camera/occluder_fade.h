@@ -49,7 +49,9 @@ class OccluderFade : public Component {
     };
     // The aim point of the brain's live rig beside this component; false without one.
     bool Aim(vec3& aim, const SceneObject*& looked) const;
-    void MarkOnLine(vec3 from, vec3 to, const SceneObject* looked);
+    // Marks what stands on the line from `from` to `to`; for a side ray (`beside`: the aim
+    // point) not what stands right beside the aim point.
+    void MarkOnLine(vec3 from, vec3 to, const SceneObject* looked, const vec3* beside);
     void Mark(Collider& c, const SceneObject* looked);
     void Apply(Faded& f) const;
     void MarkClouds(vec3 eye, vec3 aim);
