@@ -53,7 +53,15 @@ void OccluderFade::LateUpdate() {
         f.fade = std::clamp(f.fade + (f.blocking ? step : -step), 0.0f, 1.0f);
         Apply(f);
     }
-    std::erase_if(faded_, [](const Faded& f) { return f.fade <= 0 && !f.blocking; });
+    for (size_t i = 0; i < faded_.size();) {
+        if (faded_[i].fade > 0 || faded_[i].blocking) {
+            ++i;
+            continue;
+        }
+        spare_.push_back(std::move(faded_[i]));
+        if (i + 1 < faded_.size()) faded_[i] = std::move(faded_.back());
+        faded_.pop_back();
+    }
     for (Cloud& c : clouds_) {
         c.fade = std::clamp(c.fade + (c.blocking ? step : -step), 0.0f, 1.0f);
         if (ParticleSystem* ps = c.system.get()) ps->opacity = Opacity(c.fade, cloudAlpha);
@@ -118,10 +126,18 @@ void OccluderFade::Mark(Collider& c, const SceneObject* looked) {
             f.blocking = true;
             return;
         }
-    Faded f{Ref<SceneObject>(&object), 0, true, {}};
-    std::vector<Renderer*> renderers;
-    object.GetComponentsInChildren(renderers);
-    for (Renderer* r : renderers)
+    Faded f;
+    if (!spare_.empty()) {
+        f = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    f.object = Ref<SceneObject>(&object);
+    f.fade = 0;
+    f.blocking = true;
+    f.parts.clear();
+    renderers_.clear();
+    object.GetComponentsInChildren(renderers_);
+    for (Renderer* r : renderers_)
         for (size_t i = 0; i < r->materialCount(); ++i) {
             const Material* m = r->DrawnMaterial(i);
             const float rest = m && m->HasProperty("_Alpha") ? m->GetFloat("_Alpha") : 1;

@@ -66,5 +66,8 @@ class OccluderFade : public Component {
 
     std::vector<Faded> faded_;
     std::vector<Cloud> clouds_;
-    std::vector<Collider*> overlaps_;  // scratch, kept between frames
+    std::vector<Collider*> overlaps_;   // scratch, kept between frames
+    std::vector<Renderer*> renderers_;  // scratch, kept between frames
+    // Records of buildings faded back, kept with their lists' room for the next one.
+    std::vector<Faded> spare_;
 };
