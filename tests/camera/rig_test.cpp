@@ -22,6 +22,15 @@ SceneObject& Box(World& world, const std::string& name, vec3 position, vec3 size
     return o;
 }
 
+// An orbit rig 10 m behind `hero` at the middle ring's height, its heading held still.
+OrbitCamera& OrbitBehind(World& world, SceneObject& hero) {
+    auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
+    orbit->Follow = RefTo(hero);
+    orbit->MiddleRig = {0, 10};
+    orbit->m_XAxis.m_MaxSpeed = 0;
+    return *orbit;
+}
+
 TEST_F(Rigs, TheLiveRigIsTheHighestPriorityThenTheLatestActivated) {
     CameraBrain& brain = MakeBrain();
     VirtualCamera& a = MakeRig("A", 10, {1, 0, 0});
@@ -219,10 +228,7 @@ TEST_F(Rigs, AnOrbitStopsInFrontOfWhatItCollidesWith) {
     world.AddSystem<PhysicsWorld>();
     MakeBrain();
     SceneObject& hero = world.CreateObject("Hero");
-    auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
-    orbit->Follow = RefTo(hero);
-    orbit->MiddleRig = {0, 10};
-    orbit->m_XAxis.m_MaxSpeed = 0;
+    OrbitCamera* orbit = &OrbitBehind(world, hero);
     SceneObject& wall = world.CreateObject("Wall");
     wall.layer = 8;
     wall.transform().SetPosition({0, 0, -5});
@@ -246,10 +252,7 @@ TEST_F(Rigs, AnOrbitKeepsItsDistanceAtItsHeightAndNeverEntersABody) {
     world.AddSystem<PhysicsWorld>();
     MakeBrain();
     SceneObject& hero = Box(world, "Hero", {0, 0, 0}, {2, 2, 2}, 6);  // round the followed body
-    auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
-    orbit->Follow = RefTo(hero);
-    orbit->MiddleRig = {0, 10};
-    orbit->m_XAxis.m_MaxSpeed = 0;
+    OrbitCamera* orbit = &OrbitBehind(world, hero);
     orbit->collideAgainst = 1 << 8;
     // Two metres behind, far higher and wider than the hero.
     SceneObject& wall = Box(world, "Wall", {0, 0, -2.5f}, {20, 6, 1}, 8);
@@ -281,10 +284,7 @@ TEST_F(Rigs, AnOrbitSwingsAlongItsRingToTheNearestClearHeading) {
     world.AddSystem<PhysicsWorld>();
     MakeBrain();
     SceneObject& hero = world.CreateObject("Hero");
-    auto* orbit = world.CreateObject("Orbit").AddComponent<OrbitCamera>();
-    orbit->Follow = RefTo(hero);
-    orbit->MiddleRig = {0, 10};
-    orbit->m_XAxis.m_MaxSpeed = 0;
+    OrbitCamera* orbit = &OrbitBehind(world, hero);
     orbit->collideAgainst = 1 << 8;
     orbit->swingSpeed = 90;
     orbit->pullInTime = 0.3f;

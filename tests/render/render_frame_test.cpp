@@ -46,6 +46,15 @@ float Difference(Color a, Color b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
+// How many of every other pixel on every other row differ clearly between two frames.
+int ChangedSamples(const Bitmap& before, const Bitmap& after) {
+    int changed = 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            changed += Difference(before.At(x, y), after.At(x, y)) > 0.1f;
+    return changed;
+}
+
 // The mean colour of a block of pixels.
 Color Mean(const Bitmap& img, int x0, int y0, int x1, int y1) {
     double r = 0, g = 0, b = 0;
@@ -136,10 +145,7 @@ TEST_F(CityFrame, LevelZeroShowsSkyOverGroundAndChangesWithTheCamera) {
     if (auto* brain = eye->gameObject().GetComponent<CameraBrain>()) brain->SetEnabled(false);
     eye->transform().Rotate({0, 90, 0});
     const Bitmap after = Frame("city-level0-turned.png");
-    int changed = 0;
-    for (int y = 0; y < kHeight; y += 2)
-        for (int x = 0; x < kWidth; x += 2)
-            changed += Difference(before.At(x, y), after.At(x, y)) > 0.1f;
+    const int changed = ChangedSamples(before, after);
     EXPECT_GT(changed, kWidth * kHeight / 4 / 5) << "a fifth of the picture or more changes";
 }
 
@@ -166,10 +172,7 @@ TEST_F(CityFrame, ACollapseFillsTheViewWithFallingWallsChunksAndDust) {
     nearest->Damage(blow);
     StepSeconds(1.2f);
     const Bitmap after = Frame("collapse.png");
-    int changed = 0;
-    for (int y = 0; y < kHeight; y += 2)
-        for (int x = 0; x < kWidth; x += 2)
-            changed += Difference(before.At(x, y), after.At(x, y)) > 0.1f;
+    const int changed = ChangedSamples(before, after);
     EXPECT_GT(changed, kWidth * kHeight / 4 / 20) << "a twentieth of the picture or more changes";
     EXPECT_TRUE(log.Contains("collapsed"));
 }
