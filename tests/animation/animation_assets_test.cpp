@@ -1,4 +1,6 @@
 // Controller and clip assets: located errors for broken files, and the shipped set.
+#include <cstring>
+
 #include "animation_fixture.h"
 #include "platform/animation/animator_system.h"
 
@@ -166,4 +168,29 @@ TEST_F(ShippedAnimation, TheHeroControllerLoadsAndPlays) {
     Step(30, kDt);
     EXPECT_TRUE(a->IsName("Attack2") || a->GetNextStateName() == "Attack2");
     EXPECT_FALSE(a->GetTrigger("NextAttack"));
+}
+
+// Keys written out of order are sampled between their true neighbours: the arcs kept for
+// sampling are made after sorting, and give what a plain slerp of the two keys gives.
+TEST_F(AnimationTest, ClipRotationsTurnBetweenTheirNeighbouringKeys) {
+    std::string error;
+    auto clip = AnimationAssets::ParseClip(
+        R"({"length": 1, "bones": {"Spine": [{"time": 0, "rotation": [10, 0, 0]},
+                                {"time": 0.75, "rotation": [0, -100, 30.001]},
+                                {"time": 0.5, "rotation": [0, -100, 30]},
+                                {"time": 1, "rotation": [0, 170, 0]}]}})",
+        "keys", error);
+    ASSERT_TRUE(clip) << error;
+    const auto& keys = clip->bones[0].keys;
+    ASSERT_EQ(keys.size(), 4u);
+    auto same = [](quat a, quat b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (float t : {0.1f, 0.3f, 0.5f, 0.6f, 0.74f, 0.8f, 0.99f, 1.0f}) {
+        size_t i = 1;
+        while (t > keys[i].time) ++i;
+        const float u = (t - keys[i - 1].time) / (keys[i].time - keys[i - 1].time);
+        EXPECT_TRUE(same(AnimationClip::Sample(keys, t),
+                         math::Slerp(keys[i - 1].rotation, keys[i].rotation, u)))
+            << t;
+    }
+    EXPECT_TRUE(same(AnimationClip::Sample(keys, 0), keys[0].rotation));
 }

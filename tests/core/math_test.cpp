@@ -1,6 +1,9 @@
 // The space convention the scene data is authored in: left-handed, y up, z forward, Euler z-x-y.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/core/math.h"
@@ -83,6 +86,31 @@ TEST(Math, InterpolationClampsItsFactor) {
               0.01f);
     EXPECT_NEAR(math::Angle(math::kIdentity, math::Euler({0, 0, 170})), 170.0f, 0.01f);
     EXPECT_NEAR(math::Angle(math::kIdentity, math::Euler({0, 0, 190})), 170.0f, 0.01f);
+}
+
+// Clips keep the arc between neighbouring keys; sampling through it must give the very bits a
+// plain slerp gives, or animated characters drift from what they did before.
+TEST(Math, SlerpThroughAKeptArcIsSlerpToTheBit) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> angle(-180, 180), factor(-0.2f, 1.2f);
+    auto bits = [](quat q) {
+        uint32_t b[4];
+        std::memcpy(b, &q, sizeof b);
+        return std::vector<uint32_t>(b, b + 4);
+    };
+    std::vector<std::pair<quat, quat>> ends;
+    for (int i = 0; i < 300; ++i) {
+        const quat a = math::Euler({angle(rng), angle(rng), angle(rng)});
+        ends.push_back({a, math::Euler({angle(rng), angle(rng), angle(rng)})});
+        ends.push_back({a, -a});                                   // opposite signs, same turn
+        ends.push_back({a, a * math::Euler({0, 0.001f * i, 0})});  // close: mixed straight
+        ends.push_back({a, glm::normalize(a * 1.0001f)});          // the same turn, rescaled
+    }
+    for (auto [a, b] : ends) {
+        const math::SlerpArc arc = math::Arc(a, b);
+        for (float t : {0.0f, 1.0f, factor(rng), factor(rng), factor(rng)})
+            ASSERT_EQ(bits(math::Slerp(a, arc, t)), bits(math::Slerp(a, b, t))) << t;
+    }
 }
 
 }  // namespace

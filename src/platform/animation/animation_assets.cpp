@@ -155,6 +155,7 @@ void ReadClip(AnimationClip& clip, const Json& j, LoadContext& ctx) {
                     curve.positions.push_back(p);
             }
             SortKeys(curve.keys);
+            AnimationClip::PrepareArcs(curve.keys);
             SortKeys(curve.positions);
             if (!curve.keys.empty() || !curve.positions.empty())
                 clip.bones.push_back(std::move(curve));
@@ -658,13 +659,22 @@ quat AnimationClip::Sample(const std::vector<RotationKey>& keys, float t) {
     if (t <= keys.front().time) return keys.front().rotation;
     for (size_t i = 1; i < keys.size(); ++i) {
         if (t <= keys[i].time) {
-            const float span = keys[i].time - keys[i - 1].time;
-            return span > 0 ? math::Slerp(keys[i - 1].rotation, keys[i].rotation,
-                                          (t - keys[i - 1].time) / span)
-                            : keys[i].rotation;
+            const RotationKey& a = keys[i - 1];
+            const float span = keys[i].time - a.time;
+            if (!(span > 0)) return keys[i].rotation;
+            const float u = (t - a.time) / span;
+            return a.hasArc ? math::Slerp(a.rotation, a.arc, u)
+                            : math::Slerp(a.rotation, keys[i].rotation, u);
         }
     }
     return keys.back().rotation;
+}
+
+void AnimationClip::PrepareArcs(std::vector<RotationKey>& keys) {
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        keys[i].arc = math::Arc(keys[i].rotation, keys[i + 1].rotation);
+        keys[i].hasArc = true;
+    }
 }
 
 void ControllerState::LeafWeights(const float* params, float* out, float* scratch) const {

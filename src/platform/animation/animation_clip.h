@@ -31,6 +31,10 @@ struct AnimationClip {
     struct RotationKey {
         float time;
         quat rotation;
+        // The turn on to the next key, worked out once when the clip is read (a clip's keys are
+        // sampled by every character that plays it, every frame).
+        math::SlerpArc arc{};
+        bool hasArc = false;
     };
     struct BoneCurve {
         std::string bone;
@@ -51,6 +55,8 @@ struct AnimationClip {
     // (2.25: two whole passes and a quarter): a looping clip adds one pass's travel per loop.
     vec3 RootOffset(float normalizedTime, bool looping) const;
     static quat Sample(const std::vector<RotationKey>& keys, float t);
+    // Keeps each key's arc to the next for Sample (after the keys are sorted).
+    static void PrepareArcs(std::vector<RotationKey>& keys);
     static vec3 Sample(const std::vector<PositionKey>& keys, float t);
 };
 

@@ -14,6 +14,7 @@
 struct Animator::LayerRun {
     struct Bone {
         Ref<Transform> transform;
+        Transform* raw = nullptr;     // the same, unchecked: for when nothing has been destroyed
         quat rest = math::kIdentity;  // its local pose when first found: the pose of no clip
         vec3 restPosition{0};
     };
@@ -31,6 +32,9 @@ struct Animator::LayerRun {
     std::vector<Bone> bones;                                     // the layer's, by index
     int missingBones = 0;
     int rebindIn = 0;  // frames until missing bones are looked for again
+    // HandleTable::Releases() when every bone was last seen alive (none destroyed since then
+    // means all still are).
+    uint64_t aliveAt = ~uint64_t{0};
     float weight() const {
         return fadeDuration > 0 ? math::Clamp01(fadeElapsed / fadeDuration) : 1.0f;
     }
@@ -473,19 +477,19 @@ void Animator::AdvanceLayer(int index, float dt) {
 bool Animator::ConditionsHold(const StateTransition& t) const {
     for (const TransitionCondition& c : t.conditions) {
         const ControllerParameter& p = run_->controller->parameters[c.parameter];
+        // The parameter's own entry, found when the runtime was made (entries never move).
+        const float number = params_[run_->paramSlots[c.parameter]].number;
         float v = 0;
         switch (p.type) {
             case ParameterType::Bool:
-                v = GetBool(p.name) ? 1.0f : 0.0f;
-                break;
             case ParameterType::Trigger:
-                v = GetTrigger(p.name) ? 1.0f : 0.0f;
+                v = number != 0 ? 1.0f : 0.0f;
                 break;
             case ParameterType::Int:
-                v = static_cast<float>(GetInteger(p.name));
+                v = static_cast<float>(static_cast<int>(number));
                 break;
             case ParameterType::Float:
-                v = GetFloat(p.name);
+                v = number;
                 break;
         }
         bool ok = false;
@@ -517,7 +521,8 @@ bool Animator::ConditionsHold(const StateTransition& t) const {
 void Animator::ConsumeTriggers(const StateTransition& t) {
     for (const TransitionCondition& c : t.conditions) {
         const ControllerParameter& p = run_->controller->parameters[c.parameter];
-        if (p.type == ParameterType::Trigger && c.mode == ConditionMode::If) ConsumeTrigger(p.name);
+        if (p.type == ParameterType::Trigger && c.mode == ConditionMode::If)
+            params_[run_->paramSlots[c.parameter]].number = 0;
     }
 }
 
@@ -574,14 +579,17 @@ void Animator::MoveRoot(vec3 localDelta) {
         !moveHandlersKnown_ || v != moveHandlersVersion_) {
         handlers.clear();
         gameObject().GetComponents(handlers);
+        moveHandlerComponents_.clear();
+        for (IAnimatorMoveHandler* h : handlers)
+            moveHandlerComponents_.push_back(dynamic_cast<Component*>(h));
         moveHandlersVersion_ = v;
         moveHandlersKnown_ = true;
     }
     bool handled = false;
-    for (IAnimatorMoveHandler* h : handlers) {
-        auto* c = dynamic_cast<Component*>(h);
+    for (size_t i = 0; i < handlers.size(); ++i) {
+        Component* c = moveHandlerComponents_[i];
         if (c && !c->isActiveAndEnabled()) continue;
-        h->OnAnimatorMove(d);
+        handlers[i]->OnAnimatorMove(d);
         handled = true;
     }
     if (!handled && applyRootMotion && d != vec3(0)) transform().Translate(d);
@@ -601,7 +609,7 @@ void Animator::BindBones(int index) {
         walk_.pop_back();
         for (size_t b = 0; b < names.size(); ++b)
             if (!l.bones[b].transform.get() && t->gameObject().name == names[b]) {
-                l.bones[b] = {Ref<Transform>(t, &t->gameObject()), t->localRotation(),
+                l.bones[b] = {Ref<Transform>(t, &t->gameObject()), t, t->localRotation(),
                               t->localPosition()};
                 --l.missingBones;
                 break;
@@ -610,15 +618,34 @@ void Animator::BindBones(int index) {
     }
 }
 
+namespace {
+
+// A bone's transform is mostly cold memory when its character's turn comes in a big crowd: ask
+// for it a few bones ahead of its pose.
+constexpr size_t kBonesAhead = 4;
+
+void Prefetch(const Transform* t) {
+    if (!t) return;
+    __builtin_prefetch(t, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(t) + 47, 1);  // the local pose
+}
+
+}  // namespace
+
 void Animator::PoseBones(int index) {
     LayerRun& l = run_->layers[index];
     const ControllerLayer& cl = run_->controller->layers[index];
     if (l.bones.empty()) return;
+    const uint64_t releases = HandleTable::Releases();
+    const bool allAlive = l.missingBones == 0 && l.aliveAt == releases;
+    for (size_t b = 0; b < kBonesAhead && b < l.bones.size(); ++b) Prefetch(l.bones[b].raw);
     // A model without some bone (or one given later) is searched again twice a second at most.
-    if (l.rebindIn > 0) --l.rebindIn;
-    if (l.rebindIn == 0) {
-        BindBones(index);
-        if (l.missingBones > 0) l.rebindIn = 30;
+    if (!allAlive) {
+        if (l.rebindIn > 0) --l.rebindIn;
+        if (l.rebindIn == 0) {
+            BindBones(index);
+            if (l.missingBones > 0) l.rebindIn = 30;
+        }
     }
     Weigh(index, l.current, l.currentWeights);
     const ControllerState& cur = cl.states[l.current];
@@ -627,10 +654,13 @@ void Animator::PoseBones(int index) {
     if (next) Weigh(index, l.next, l.nextWeights);
     const float nextTime = next ? PassTime(*next, l.nextTime) : 0.0f;
     const float w = l.weight();
+    bool sawAll = true;
     for (size_t b = 0; b < l.bones.size(); ++b) {
-        Transform* t = l.bones[b].transform.get();
+        if (b + kBonesAhead < l.bones.size()) Prefetch(l.bones[b + kBonesAhead].raw);
+        Transform* t = allAlive ? l.bones[b].raw : l.bones[b].transform.get();
         if (!t) {
             if (l.missingBones == 0) l.missingBones = 1, l.rebindIn = 1;  // destroyed meanwhile
+            sawAll = false;
             continue;
         }
         // The base layer puts bones its state leaves alone at rest; a later layer keeps what the
@@ -649,6 +679,7 @@ void Animator::PoseBones(int index) {
                          w);
         t->SetLocalPosition(p);
     }
+    if (sawAll && l.missingBones == 0) l.aliveAt = releases;
 }
 
 Transform* Animator::GetBoneTransform(std::string_view bone) {

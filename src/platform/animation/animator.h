@@ -150,6 +150,7 @@ class Animator : public Component {
     // Scratch lists kept between frames so the animation phase allocates nothing.
     std::vector<Ref<Component>> receivers_;
     std::vector<IAnimatorMoveHandler*> moveHandlers_;
+    std::vector<Component*> moveHandlerComponents_;  // each handler as a component (or null)
     uint32_t moveHandlersVersion_ = 0;
     bool moveHandlersKnown_ = false;
     std::vector<Transform*> walk_;

@@ -70,6 +70,33 @@ quat Slerp(quat a, quat b, float t) {
     return glm::normalize(glm::slerp(a, b, Clamp01(t)));
 }
 
+// The two halves of glm::slerp, operation for operation.
+SlerpArc Arc(quat a, quat b) {
+    SlerpArc arc;
+    arc.to = b;
+    float cosTheta = glm::dot(a, b);
+    if (cosTheta < 0.0f) {
+        arc.to = -b;
+        cosTheta = -cosTheta;
+    }
+    arc.straight = cosTheta > 1.0f - glm::epsilon<float>();
+    if (!arc.straight) {
+        arc.angle = std::acos(cosTheta);
+        arc.sinAngle = std::sin(arc.angle);
+    }
+    return arc;
+}
+
+quat Slerp(quat a, const SlerpArc& arc, float t) {
+    t = Clamp01(t);
+    const quat& z = arc.to;
+    if (arc.straight)
+        return glm::normalize(quat(glm::mix(a.w, z.w, t), glm::mix(a.x, z.x, t),
+                                   glm::mix(a.y, z.y, t), glm::mix(a.z, z.z, t)));
+    return glm::normalize((std::sin((1.0f - t) * arc.angle) * a + std::sin(t * arc.angle) * z) /
+                          arc.sinAngle);
+}
+
 float Angle(quat a, quat b) {
     const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
     return 2.0f * std::acos(d) * kRad2Deg;

@@ -33,6 +33,17 @@ quat AngleAxis(float degrees, vec3 axis);
 float Lerp(float a, float b, float t);
 vec3 Lerp(vec3 a, vec3 b, float t);
 quat Slerp(quat a, quat b, float t);
+// What a slerp works out from its two ends alone (the far end on the near side of the sphere,
+// the angle between them and its sine), kept for ends that are interpolated again and again,
+// such as neighbouring keys of a clip: Slerp(a, Arc(a, b), t) is Slerp(a, b, t) to the bit.
+struct SlerpArc {
+    quat to{1, 0, 0, 0};
+    float angle = 0;
+    float sinAngle = 0;
+    bool straight = true;  // ends so close that the slerp mixes them linearly
+};
+SlerpArc Arc(quat a, quat b);
+quat Slerp(quat a, const SlerpArc& arc, float t);
 float Clamp01(float v);
 // Unsigned angle in degrees between two rotations.
 float Angle(quat a, quat b);

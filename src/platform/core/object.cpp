@@ -31,4 +31,5 @@ void HandleTable::Release(Handle h) {
     ++g;
     if (g == 0) g = 1;  // 0 is the "never" generation
     freeSlots_.push_back(h.slot);
+    ++releases_;
 }

@@ -30,6 +30,9 @@ class HandleTable {
                pages_[page][h.slot & (kPageSize - 1)] == h.generation;
     }
     static Object* Resolve(Handle h) { return Alive(h) ? targets_[h.slot] : nullptr; }
+    // How many handles were ever released: while it stands still, whatever was alive still is,
+    // so a list checked once needs no checking again.
+    static uint64_t Releases() { return releases_; }
     // Where the generation of a live handle's slot lives; stable for the life of the process.
     // Releasing the slot bumps it, so `*GenerationOf(h) == h.generation` is the liveness check.
     static const uint32_t* GenerationOf(Handle h) {
@@ -42,12 +45,14 @@ class HandleTable {
     static std::vector<Object*> targets_;
     static std::vector<uint32_t> freeSlots_;
     static uint32_t slotCount_;
+    static uint64_t releases_;
 };
 
 inline uint32_t* HandleTable::pages_[HandleTable::kMaxPages] = {};
 inline std::vector<Object*> HandleTable::targets_;
 inline std::vector<uint32_t> HandleTable::freeSlots_;
 inline uint32_t HandleTable::slotCount_ = 0;
+inline uint64_t HandleTable::releases_ = 0;
 
 // Base of everything a Ref can point at.
 class Object {

@@ -101,14 +101,16 @@ class Transform {
     // The world pose from the parent's (refreshed first when stale) and the local pose.
     void Refresh() const;
 
+    // What an animator's write of a bone touches (the stale flag and the local pose) lies
+    // together at the front: a crowd's bones are written every frame, mostly from cold memory.
     SceneObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    mutable bool stale_ = true;
     vec3 localPosition_{0};
     quat localRotation_{math::kIdentity};
     vec3 localScale_{1};
     mutable vec3 worldPosition_{0};
     mutable quat worldRotation_{math::kIdentity};
     mutable vec3 worldScale_{1};
-    mutable bool stale_ = true;
+    std::vector<Transform*> children_;
 };
