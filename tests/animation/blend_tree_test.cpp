@@ -137,6 +137,32 @@ TEST_F(AnimationTest, AOneAxisTreeMixesTimeRootMotionAndBonesByItsParameter) {
     }
 }
 
+// Two trees of one layer on the same parameter, at the same value: each mixes its own clips,
+// whether it plays alone or is faded to (weights worked out for one are never the other's).
+TEST_F(AnimationTest, TreesOfOneLayerAtTheSameParametersEachMixTheirOwnClips) {
+    WriteWalkAndRun([&](const char* path, const char* text) { Write(path, text); });
+    Animator& a = Make(R"({"parameters": [{"name": "Speed", "type": "float"}],
+        "layers": [{"states": [
+            {"name": "Move", "blendTree": )" +
+                       std::string(kGait) + R"(},
+            {"name": "Back", "blendTree": {"type": "Simple1D", "parameter": "Speed", "children": [
+                {"clip": "animation/idle.clip.json", "threshold": 0},
+                {"clip": "animation/walk.clip.json", "threshold": 1}]}}]}]})");
+    SceneObject& spine = world.CreateObject("Spine", nullptr, &a.transform());
+    auto yaw = [&](float want) {
+        return math::Angle(spine.transform().localRotation(), math::Euler({0, want, 0}));
+    };
+    a.SetFloat("Speed", 0.25f);
+    Step(2, kDt);
+    EXPECT_NEAR(yaw(22.5f), 0, 0.5f);  // a quarter of the way from walk to run
+    a.CrossFadeInFixedTime("Back", 0.2f);
+    Step(6, kDt);  // halfway through the fade from 22.5 to -67.5
+    EXPECT_NEAR(yaw(-22.5f), 0, 3.0f);
+    Step(20, kDt);
+    EXPECT_TRUE(a.IsName("Back"));
+    EXPECT_NEAR(yaw(-67.5f), 0, 0.5f);  // a quarter of the way from idle to walk
+}
+
 TEST_F(AnimationTest, NestedTreesReachTheirClipsAndOnlyTheHeaviestClipFiresEvents) {
     WriteWalkAndRun([&](const char* path, const char* text) { Write(path, text); });
     Animator& a = Make(R"({"parameters": [{"name": "Speed", "type": "float"},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/animation/animator_system.h"
 #include "platform/core/log.h"
@@ -46,6 +47,10 @@ struct Animator::Runtime {
     std::vector<int> paramSlots;     // controller parameter -> index in params_
     std::vector<float> paramValues;  // by controller parameter, refreshed before weighing
     std::vector<float> scratch, weights;
+    // The last blend tree weighed: its layer and state, the parameter values and the leaf
+    // weights they gave. A frame weighs the same tree at the same values several times.
+    int treeLayer = -1, treeState = -1;
+    std::vector<float> treeParams, treeWeights;
 };
 
 // The clips a timeline's animation track poses this frame, with the bones each clip's curves name
@@ -61,6 +66,16 @@ struct Animator::Override {
 };
 
 namespace {
+
+// A bone's transform is mostly cold memory when its character's turn comes in a big crowd: it is
+// asked for when the animator starts, and again a few bones ahead of its pose.
+constexpr size_t kBonesAhead = 4;
+
+void Prefetch(const Transform* t) {
+    if (!t) return;
+    __builtin_prefetch(t, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(t) + 47, 1);  // the local pose
+}
 
 // Within one pass: a looping state wraps, another holds its last pose.
 float PassTime(const ControllerState& s, float t) {
@@ -183,6 +198,8 @@ bool Animator::EnsureRuntime() {
     }
     run->scratch.assign(scratch, 0.0f);
     run->weights.assign(leaves, 0.0f);
+    run->treeParams.assign(controller->parameters.size(), 0.0f);
+    run->treeWeights.assign(leaves, 0.0f);
     run_ = std::move(run);
     return true;
 }
@@ -191,8 +208,23 @@ void Animator::Weigh(int index, int state, std::vector<float>& out) {
     Runtime& r = *run_;
     for (size_t i = 0; i < r.paramSlots.size(); ++i)
         r.paramValues[i] = params_[r.paramSlots[i]].number;
-    r.controller->layers[index].states[state].LeafWeights(r.paramValues.data(), out.data(),
-                                                          r.scratch.data());
+    const ControllerState& st = r.controller->layers[index].states[state];
+    if (!st.tree) {
+        st.LeafWeights(r.paramValues.data(), out.data(), r.scratch.data());
+        return;
+    }
+    const size_t leaves = st.leaves.size();
+    const size_t bytes = r.paramValues.size() * sizeof(float);
+    if (r.treeLayer == index && r.treeState == state &&
+        (bytes == 0 || std::memcmp(r.treeParams.data(), r.paramValues.data(), bytes) == 0)) {
+        std::copy_n(r.treeWeights.begin(), leaves, out.begin());
+        return;
+    }
+    st.LeafWeights(r.paramValues.data(), out.data(), r.scratch.data());
+    r.treeLayer = index;
+    r.treeState = state;
+    std::copy(r.paramValues.begin(), r.paramValues.end(), r.treeParams.begin());
+    std::copy_n(out.begin(), leaves, r.treeWeights.begin());
 }
 
 float Animator::StateLength(int index, int state) {
@@ -391,6 +423,8 @@ void Animator::ApplyOverride() {
 void Animator::Advance(float dt) {
     if (advancing_) return;
     if (EnsureRuntime()) {
+        if (!run_->layers.empty())
+            for (const LayerRun::Bone& b : run_->layers[0].bones) Prefetch(b.raw);
         advancing_ = true;
         for (size_t i = 0; i < run_->layers.size(); ++i) AdvanceLayer(static_cast<int>(i), dt);
         advancing_ = false;
@@ -617,20 +651,6 @@ void Animator::BindBones(int index) {
         walk_.insert(walk_.end(), t->children().rbegin(), t->children().rend());
     }
 }
-
-namespace {
-
-// A bone's transform is mostly cold memory when its character's turn comes in a big crowd: ask
-// for it a few bones ahead of its pose.
-constexpr size_t kBonesAhead = 4;
-
-void Prefetch(const Transform* t) {
-    if (!t) return;
-    __builtin_prefetch(t, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(t) + 47, 1);  // the local pose
-}
-
-}  // namespace
 
 void Animator::PoseBones(int index) {
     LayerRun& l = run_->layers[index];
