@@ -34,9 +34,9 @@ quat FromTo(vec3 from, vec3 to) {
 // ---------------------------------------------------------------------------------------------
 // StepsManager
 
-TimedSequence StepsManager::WaitForStep(float seconds) {
+TimedSequence StepsManager::WaitForStep() {
     waitrack = true;
-    co_await Wait(seconds);
+    co_await Wait(waitforNextStep);
     waitrack = false;
 }
 
@@ -73,6 +73,10 @@ void StepsManager::Start() {
     // room for particles all the same.
     placed_ = false;
     PlaceEffects();
+    // Two frames a manager: the next cool-down, and one left free for the cool-down after it
+    // (made while this one runs).
+    readyWait_.sequence = WaitForStep();
+    TimedSequence freed = WaitForStep();  // never started: its frame goes back to the free list
 }
 
 void StepsManager::Play(StepTrigger& foot, const std::vector<AudioClipRef>& sounds) {
@@ -87,7 +91,8 @@ void StepsManager::EnterStep(StepTrigger& foot, float wait) {
     if (waitrack) return;
     waitforNextStep = wait;
     waitrack = true;
-    StartSequence(WaitForStep(wait));
+    StartSequence(readyWait_.sequence.ready() ? std::move(readyWait_.sequence) : WaitForStep());
+    readyWait_.sequence = WaitForStep();
     PlaceEffects();  // a step before the start
     if (!active || foot.hastrack) return;
 

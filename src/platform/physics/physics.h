@@ -241,6 +241,8 @@ class PhysicsWorld : public EngineSystem {
     // walk the moving tree.
     void TakeMovingLayers();
     void PrepareRay(int layerMask);
+    // After bodies_ gained room or a body on `layer` came in: room in the per-step lists.
+    void RoomForRecords(int layer);
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;

@@ -100,6 +100,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     // The moving proxies by layer as last taken; the lists are reused by every step.
     std::array<std::vector<btDbvtProxy*>, 32> movingByLayer;
+    uint32_t layersWithRoom = 0;  // layers whose list has room for every body
+    size_t roomFor = 0;           // the bodies the lists have room for
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -396,12 +398,34 @@ int PhysicsWorld::MaskOf(int layer) const {
     return static_cast<int>(matrix_[layer]);
 }
 
+void PhysicsWorld::RoomForRecords(int layer) {
+    // bodies_ has room for every collider that is in or has been made ready to come in; the
+    // lists a step and a ray fill follow it, so a pooled copy switched on grows none of them.
+    Impl& impl = *impl_;
+    const uint32_t bit = 1u << std::clamp(layer, 0, 31);
+    const size_t room = bodies_.capacity();
+    if (room == impl.roomFor && (impl.layersWithRoom & bit)) return;
+    impl.layersWithRoom |= bit;
+    impl.roomFor = room;
+    // Grown by doubling: a pool readying its copies one by one copies each list a few times only.
+    auto grow = [](auto& list, size_t n) {
+        if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+    };
+    for (uint32_t bits = impl.layersWithRoom; bits != 0; bits &= bits - 1)
+        grow(impl.movingByLayer[static_cast<size_t>(std::countr_zero(bits))], room);
+    // About one contact a body at rest on the ground; a collapse's rubble piles on that.
+    for (auto* list : {&pairs_, &scratchPairs_, &entered_, &exited_, &endedPairs_})
+        grow(*list, 2 * room);
+}
+
 void PhysicsWorld::ReserveBody(Collider& c) {
     if (c.body_ || c.spare_) return;
     c.spare_.reset(new PhysicsBody);
     // Room for every collider ever made ready to be in at once, on top of those in now.
     ++readied_;
-    bodies_.reserve(bodies_.size() + readied_);
+    if (const size_t n = bodies_.size() + readied_; bodies_.capacity() < n)
+        bodies_.reserve(std::max(n, 2 * bodies_.capacity()));
+    RoomForRecords(c.gameObject().layer);
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -490,6 +514,7 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
         impl_->world.addCollisionObject(b.object.get(), groupBits, MaskOf(b.layer));
     c.body_ = &b;
     bodies_.push_back(std::move(body));
+    RoomForRecords(b.layer);
     movingLayersKnown_ = false;  // a new proxy starts among the moving ones
 }
 

@@ -73,6 +73,8 @@ class TimedSequence {
     ~TimedSequence() {
         if (h_) h_.destroy();  // never started
     }
+    // Made and not yet started.
+    bool ready() const { return h_ != nullptr; }
     Handle_t release() {
         Handle_t h = h_;
         h_ = nullptr;
