@@ -34,9 +34,9 @@ quat FromTo(vec3 from, vec3 to) {
 // ---------------------------------------------------------------------------------------------
 // StepsManager
 
-TimedSequence StepsManager::WaitForStep() {
+TimedSequence StepsManager::WaitForStep(float seconds) {
     waitrack = true;
-    co_await Wait(waitforNextStep);
+    co_await Wait(seconds);
     waitrack = false;
 }
 
@@ -73,10 +73,8 @@ void StepsManager::Start() {
     // room for particles all the same.
     placed_ = false;
     PlaceEffects();
-    // Two frames a manager: the next cool-down, and one left free for the cool-down after it
-    // (made while this one runs).
-    readyWait_.sequence = WaitForStep();
-    TimedSequence freed = WaitForStep();  // never started: its frame goes back to the free list
+    // A manager has one cool-down at a time: its frame is made now, not at the first step.
+    TimedSequence::ReserveFrameLike(WaitForStep(0));
 }
 
 void StepsManager::Play(StepTrigger& foot, const std::vector<AudioClipRef>& sounds) {
@@ -91,8 +89,7 @@ void StepsManager::EnterStep(StepTrigger& foot, float wait) {
     if (waitrack) return;
     waitforNextStep = wait;
     waitrack = true;
-    StartSequence(readyWait_.sequence.ready() ? std::move(readyWait_.sequence) : WaitForStep());
-    readyWait_.sequence = WaitForStep();
+    StartSequence(WaitForStep(wait));
     PlaceEffects();  // a step before the start
     if (!active || foot.hastrack) return;
 

@@ -43,10 +43,9 @@ class StepsManager : public Component {
     // One step request from a foot; `wait` is its cool-down in seconds.
     void EnterStep(StepTrigger& foot, float wait);
     void EnableSteps(bool value);
+    TimedSequence WaitForStep(float seconds);
 
   private:
-    // The cool-down of waitforNextStep seconds, as it is when the cool-down starts.
-    TimedSequence WaitForStep();
     // The effect as placed in the scene: a template (not active in the scene) is copied under
     // this character once, when it starts, with room for all its particles, so that no step
     // makes anything.
@@ -55,14 +54,6 @@ class StepsManager : public Component {
     void Play(StepTrigger& foot, const std::vector<AudioClipRef>& sounds);
 
     bool placed_ = false;
-    // The next cool-down, made ahead (its frame with it) so that a step makes nothing; a copy of
-    // the manager makes its own at its start.
-    struct ReadyWait {
-        TimedSequence sequence;
-        ReadyWait() = default;
-        ReadyWait(const ReadyWait&) {}
-        ReadyWait& operator=(const ReadyWait&) { return *this; }
-    } readyWait_;
 };
 
 enum class SoundType { TwoDimensionSound = 0, ThreeDimensionSound = 1 };

@@ -24,11 +24,12 @@ bool OccluderFade::Aim(vec3& aim, const SceneObject*& looked) const {
 }
 
 void OccluderFade::Awake() {
-    constexpr size_t kOccluders = 32;  // faded at once, and clouds thinned at once
+    constexpr size_t kOccluders = 32;  // faded at once
+    constexpr size_t kClouds = 128;    // thinned at once (a battle's dust, sparks and smoke)
     constexpr size_t kReady = 8;       // records made ahead, each with room for its parts
     constexpr size_t kParts = 16;
     faded_.reserve(kOccluders);
-    clouds_.reserve(kOccluders);
+    clouds_.reserve(kClouds);
     spare_.reserve(kOccluders);
     overlaps_.reserve(kOccluders);
     renderers_.reserve(kParts);
