@@ -115,12 +115,29 @@ struct CacheOrderDispatcher : btCollisionDispatcher {
     }
 };
 
+// Bullet brings the bounds of every active object up to date before it looks for pairs. A kinematic
+// body the physics system moved this step already had its bounds brought up to date with its new
+// pose, which Bullet's step does not change: doing it again finds the same box and changes
+// nothing, so those bodies are passed over.
+struct StepWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    int step = 0;  // the mark of the bodies whose bounds this step already set
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->getUserIndex2() == step && o->isKinematicObject()) continue;
+            updateSingleAabb(o);
+        }
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     CacheOrderDispatcher dispatcher{&config};
     QueryBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     // The moving proxies by layer as last taken; the lists are reused by every step.
     std::array<std::vector<btDbvtProxy*>, 32> movingByLayer;
 };
@@ -726,6 +743,8 @@ void PhysicsWorld::PushPoses() {
             if (!rb->isKinematic) {
                 r->setInterpolationWorldTransform(PoseOf(t));
                 r->activate(true);
+            } else {
+                r->setUserIndex2(impl_->world.step);
             }
             impl_->world.updateSingleAabb(r);
         } else {
@@ -839,6 +858,7 @@ void PhysicsWorld::PhysicsStep(float fixedDt) {
     if (fixedDt <= 0) return;
     fixedDt_ = fixedDt;
     if (!adopted_) Adopt();
+    ++impl_->world.step;
     RefreshFilters();
     PushPoses();
     impl_->world.stepSimulation(fixedDt, 0, fixedDt);
