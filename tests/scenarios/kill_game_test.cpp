@@ -35,10 +35,12 @@ TEST(KillGame, BotRunsKilledAtRandomMomentsLoseNoProgress) {
     Progress last;
     int runs = 0, kills = 0, completed = 0;
     using steady = std::chrono::steady_clock;
-    // Bounded in time as well as in runs: a slow (sanitizer) build plays fewer.
-    const auto budget = steady::now() + std::chrono::seconds(120);
+    // Bounded in time as well as in runs: a slow (sanitizer) build plays fewer. On a loaded
+    // machine it plays on past the budget until it has killed enough runs, up to a hard cap.
+    const auto start = steady::now();
+    const auto budget = start + std::chrono::seconds(120), cap = start + std::chrono::seconds(400);
     auto span = std::chrono::microseconds(1'000'000);  // how long a whole run takes, measured
-    for (; runs < 120 && steady::now() < budget; ++runs) {
+    for (; runs < 120 && steady::now() < cap && (steady::now() < budget || kills < 15); ++runs) {
         // Every fourth run plays to its end (the first measures how long that takes); the others
         // die anywhere from start-up to the end.
         const bool toTheEnd = runs % 4 == 0;
