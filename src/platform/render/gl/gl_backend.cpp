@@ -74,14 +74,22 @@ class GlBackend : public RenderBackend {
             return false;
         }
         glGetError();  // glewInit may leave an enum error behind on core profiles
-        if (!lit_.Build("lit", gl_shaders::kLitVertex, gl_shaders::kLitFragment, error) ||
+        const std::string plain = gl_shaders::kLitVersion;
+        const std::string shadowed = plain + gl_shaders::kReceivesShadows;
+        if (!lit_.Build("lit", (plain + gl_shaders::kLitVertex).c_str(),
+                        (plain + gl_shaders::kLitFragment).c_str(), error) ||
+            !litShadowed_.Build("lit shadowed", (shadowed + gl_shaders::kLitVertex).c_str(),
+                                (shadowed + gl_shaders::kLitFragment).c_str(), error) ||
             !sprite_.Build("sprite", gl_shaders::kSpriteVertex, gl_shaders::kSpriteFragment,
                            error) ||
             !post_.Build("post", gl_shaders::kPostVertex, gl_shaders::kPostFragment, error) ||
             !depth_.Build("depth", gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, error))
             return false;
-        // The primitives are uploaded once; every MeshRenderer draws one of them.
+        // The primitives are uploaded once; every MeshRenderer draws one of them. Their indices
+        // come twice: as made, then with the triangles that face down or sideways first and those
+        // that can face up after them (an upright part is drawn in those two ranges).
         std::vector<float> interleaved;
+        std::vector<uint32_t> indices;
         for (int i = 0; i < kPrimitiveCount; ++i) {
             const Mesh& m = Mesh::Primitive(static_cast<PrimitiveMesh>(i));
             interleaved.clear();
@@ -89,9 +97,25 @@ class GlBackend : public RenderBackend {
                 const vec3 p = m.vertices[v], n = m.normals[v];
                 interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
             }
+            auto canFaceUp = [&m](size_t t) {
+                return m.normals[m.indices[t]].y > 0 || m.normals[m.indices[t + 1]].y > 0 ||
+                       m.normals[m.indices[t + 2]].y > 0;
+            };
+            indices = m.indices;
+            size_t sidesEnd = 0;
+            for (bool up : {false, true}) {
+                for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+                    if (canFaceUp(t) == up)
+                        indices.insert(indices.end(), m.indices.begin() + t,
+                                       m.indices.begin() + t + 3);
+                if (!up) sidesEnd = indices.size();
+            }
+            const size_t whole = m.indices.size();
+            ranges_[i] = {
+                {0, whole}, {whole, sidesEnd - whole}, {sidesEnd, indices.size() - sidesEnd}};
             meshes_[i].Create({{0, 3}, {1, 3}}, GlVertexStream::Usage::Static);
             meshes_[i].Upload(interleaved.data(), interleaved.size());
-            meshes_[i].UploadIndices(m.indices.data(), m.indices.size());
+            meshes_[i].UploadIndices(indices.data(), indices.size());
         }
         sprites_.Create({{0, 3}, {1, 2}, {2, 4}}, GlVertexStream::Usage::Stream);
         glGenVertexArrays(1, &emptyVao_);
@@ -113,12 +137,6 @@ class GlBackend : public RenderBackend {
         const SceneLighting light = ResolveLighting(world);
 
         auto t0 = clock::now();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glViewport(0, 0, width, height);
-        // The sky takes the fog's colour at the far distance, so the horizon melts into it.
-        const Color sky = light.fog ? light.fogColor : light.sky;
-        glClearColor(sky.r, sky.g, sky.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);  // planes and thin parts are seen from both sides
@@ -127,30 +145,54 @@ class GlBackend : public RenderBackend {
 
         GatherMeshes(world, eye);
         const bool shadows = light.shadows && light.shadowStrength > 0;
-        mat4 lightViewProjection(1);
-        if (shadows) {
-            lightViewProjection = ShadowPass(eye, light);
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-            glViewport(0, 0, width, height);
-        }
-        lit_.Use();
-        lit_.Set("uViewProjection", eye.viewProjection);
-        lit_.Set("uLightViewProjection", lightViewProjection);
-        lit_.Set("uShadows", shadows ? 1 : 0);
-        lit_.Set("uShadowStrength", light.shadowStrength);
-        lit_.Set("uShadowMap", 1);
+        // The sun's map comes before the scene target is cleared: a software rasteriser would
+        // otherwise write the cleared target out when the map's target is bound, and read it
+        // back for the scene.
+        mat4 lightToTexture(1);
+        if (shadows) lightToTexture = ShadowPass(eye, light);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, width, height);
+        // The sky takes the fog's colour at the far distance, so the horizon melts into it.
+        const Color sky = light.fog ? light.fogColor : light.sky;
+        glClearColor(sky.r, sky.g, sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
         glActiveTexture(GL_TEXTURE0);
-        lit_.Set("uLightDirection", light.lightDirection);
-        lit_.Set("uLightColor", vec3(light.lightColor.r, light.lightColor.g, light.lightColor.b));
-        lit_.Set("uAmbient", vec3(light.ambient.r, light.ambient.g, light.ambient.b));
-        lit_.Set("uEye", eye.position);
-        lit_.Set("uFog", light.fog ? 1 : 0);
-        lit_.Set("uFogColor", vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
-        lit_.Set("uFogRange", vec2(light.fogStart, light.fogEnd));
-        lit_.Set("uMainTex", 0);
-        for (const DrawItem& d : opaque_) DrawMesh(d);
+        for (GlProgram* p : {&litShadowed_, &lit_}) {
+            if (p == &litShadowed_ && !shadows) continue;
+            p->Use();
+            p->Set("uViewProjection", eye.viewProjection);
+            p->Set("uLightViewProjection", lightToTexture);
+            p->Set("uShadowStrength", light.shadowStrength);
+            p->Set("uShadowMap", 1);
+            p->Set("uLightDirection", light.lightDirection);
+            p->Set("uLightColor", vec3(light.lightColor.r, light.lightColor.g, light.lightColor.b));
+            p->Set("uAmbient", vec3(light.ambient.r, light.ambient.g, light.ambient.b));
+            p->Set("uEye", eye.position);
+            p->Set("uFog", light.fog ? 1 : 0);
+            p->Set("uFogColor", vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
+            p->Set("uFogRange", vec2(light.fogStart, light.fogEnd));
+            p->Set("uMainTex", 0);
+        }
+        // Opaque meshes: what no shadow can reach through the plain program (the walls of
+        // upright parts, whatever lies beside the map), then what can be shadowed. The ground
+        // comes in the second group, so where towers stand in front of it its hidden fragments
+        // fail the depth test before they are shaded.
+        for (const DrawItem& d : opaque_) {
+            const Reception r = shadows ? Reach(d) : Reception::None;
+            if (r == Reception::None) DrawMesh(lit_, d, ranges_[d.mesh].whole);
+            if (r == Reception::UpFacing) DrawMesh(lit_, d, ranges_[d.mesh].sides);
+        }
+        if (shadows) {
+            litShadowed_.Use();
+            for (const DrawItem& d : opaque_) {
+                const Reception r = Reach(d);
+                if (r == Reception::Whole) DrawMesh(litShadowed_, d, ranges_[d.mesh].whole);
+                if (r == Reception::UpFacing) DrawMesh(litShadowed_, d, ranges_[d.mesh].up);
+            }
+        }
 
         // Transparent meshes, particles and ribbons, farthest first, without writing depth.
         BuildSprites(world, eye);
@@ -163,10 +205,11 @@ class GlBackend : public RenderBackend {
         auto t1 = clock::now();
         double spriteMs = 0;
         sprites_.Upload(spriteVerts_.data(), spriteVerts_.size());
-        bool litBound = true;
+        // The lit program in use; none once the sprites' program is.
+        const GlProgram* litBound = shadows ? &litShadowed_ : &lit_;
         for (const Blended& b : transparent_) {
             if (b.isSprite) {
-                if (litBound) {
+                if (litBound != nullptr) {
                     sprite_.Use();
                     sprite_.Set("uViewProjection", eye.viewProjection);
                     sprite_.Set("uEye", eye.position);
@@ -175,7 +218,7 @@ class GlBackend : public RenderBackend {
                                 vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
                     sprite_.Set("uFogRange", vec2(light.fogStart, light.fogEnd));
                     sprite_.Set("uMainTex", 0);
-                    litBound = false;
+                    litBound = nullptr;
                 }
                 const SpriteBatch& s = batches_[b.index];
                 sprite_.Set("uTint", s.tint);
@@ -184,11 +227,14 @@ class GlBackend : public RenderBackend {
                 if (s.texture) s.texture->Bind(0);
                 sprites_.DrawTriangles(s.first, s.count);
             } else {
-                if (!litBound) {
-                    lit_.Use();
-                    litBound = true;
+                // Whole, in the order the mesh was made: a faded part blends with itself.
+                const DrawItem& d = blendedMeshes_[b.index];
+                GlProgram& p = shadows && Reach(d) != Reception::None ? litShadowed_ : lit_;
+                if (&p != litBound) {
+                    p.Use();
+                    litBound = &p;
                 }
-                DrawMesh(blendedMeshes_[b.index]);
+                DrawMesh(p, d, ranges_[d.mesh].whole);
             }
         }
         glDepthMask(GL_TRUE);
@@ -271,6 +317,46 @@ class GlBackend : public RenderBackend {
 
     static constexpr int kShadowSize = 1024;  // texels a side of the sun's shadow map
 
+    struct IndexRange {
+        size_t first, count;
+    };
+    // A primitive's indices: as made, and split into the triangles that face down or sideways and
+    // those that can face up.
+    struct PrimitiveRanges {
+        IndexRange whole, sides, up;
+    };
+
+    // How much of a draw the sun's map can darken.
+    enum class Reception {
+        None,      // it lies beside the map or wholly before it: every read would be lit
+        UpFacing,  // upright: only its triangles that can face up can face the sky
+        Whole,
+    };
+
+    // A draw's bounding sphere in the light's view of the map: x and y across it, z along the
+    // light from the map's near plane.
+    void InLightView(const DrawItem& d, vec3& centre, float& radius) const {
+        centre = vec3(shadowView_ * d.model[3]);
+        radius = 0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
+                         glm::length(vec3(d.model[2])));
+    }
+
+    Reception Reach(const DrawItem& d) const {
+        vec3 c;
+        float r;
+        InLightView(d, c, r);
+        const float half = shadowHalf_;
+        if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half || c.z + r < 0)
+            return Reception::None;
+        // The lit pass shadows only normals with y above 0.5. A normal of a triangle that faces
+        // down or sideways in the mesh stays on the far side of the plane across the part's up
+        // axis, so with that axis within 30 degrees of the sky it cannot get there.
+        const vec3 up(d.model[1]);
+        const float length = glm::length(up);
+        if (length > 0 && up.y >= 0.87f * length) return Reception::UpFacing;
+        return Reception::Whole;
+    }
+
     // The sun's depth over a box that covers `shadowDistance` metres in front of the eye (and the
     // tall towers behind it); returns the map's view-projection into its texture space for the lit
     // pass.
@@ -304,12 +390,14 @@ class GlBackend : public RenderBackend {
         const vec3 dir = light.lightDirection;
         const vec3 up = std::abs(dir.y) > 0.99f ? vec3(0, 0, 1) : vec3(0, 1, 0);
         const float half = reach * 0.6f, depth = reach * 2.5f;
+        shadowHalf_ = half;
         // Snapped to whole texels of the map, so the shadows' edges stay put as the eye moves.
         mat4 view = glm::lookAtLH(centre - dir * depth * 0.5f, centre, up);
         const float texel = 2 * half / kShadowSize;
         vec4 origin = view * vec4(0, 0, 0, 1);
         view[3].x -= origin.x - std::floor(origin.x / texel) * texel;
         view[3].y -= origin.y - std::floor(origin.y / texel) * texel;
+        shadowView_ = view;
         const mat4 vp = glm::orthoLH_NO(-half, half, -half, half, 0.0f, depth) * view;
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, kShadowSize, kShadowSize);
@@ -322,11 +410,10 @@ class GlBackend : public RenderBackend {
         for (const std::vector<DrawItem>* list : {&opaque_, &blendedMeshes_})
             for (const DrawItem& d : *list) {
                 if (!d.castsShadow) continue;
-                // Only what lies in the map's box casts: a bounding sphere in the light's view.
-                const vec3 c = vec3(view * d.model[3]);
-                const float r =
-                    0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
-                            glm::length(vec3(d.model[2])));
+                // Only what lies in the map's box casts.
+                vec3 c;
+                float r;
+                InLightView(d, c, r);
                 if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half ||
                     c.z + r < 0 || c.z - r > depth)
                     continue;
@@ -443,15 +530,17 @@ class GlBackend : public RenderBackend {
         }
     }
 
-    void DrawMesh(const DrawItem& d) {
-        lit_.Set("uModel", d.model);
-        lit_.Set("uNormalMatrix", d.normal);
-        lit_.Set("uColor", d.color);
-        lit_.Set("uEmission", d.emission);
-        lit_.Set("uTextured", d.texture ? 1 : 0);
-        lit_.Set("uWorldTile", d.worldTile);
+    // With `lit` in use.
+    void DrawMesh(GlProgram& lit, const DrawItem& d, IndexRange range) {
+        if (!range.count) return;
+        lit.Set("uModel", d.model);
+        lit.Set("uNormalMatrix", d.normal);
+        lit.Set("uColor", d.color);
+        lit.Set("uEmission", d.emission);
+        lit.Set("uTextured", d.texture ? 1 : 0);
+        lit.Set("uWorldTile", d.worldTile);
         if (d.texture) d.texture->Bind(0);
-        meshes_[d.mesh].DrawIndexed();
+        meshes_[d.mesh].DrawIndexed(range.first, range.count);
     }
 
     void PushVertex(vec3 p, float u, float v, vec4 c) {
@@ -591,9 +680,12 @@ class GlBackend : public RenderBackend {
         }
     }
 
-    GlProgram lit_, sprite_, post_, depth_;
+    GlProgram lit_, litShadowed_, sprite_, post_, depth_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    mat4 shadowView_{1};    // the sun's view of this frame's map
+    float shadowHalf_ = 0;  // half the map's width, metres
     GlVertexStream meshes_[kPrimitiveCount];
+    PrimitiveRanges ranges_[kPrimitiveCount] = {};
     GlVertexStream sprites_;
     GLuint emptyVao_ = 0;
     GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
