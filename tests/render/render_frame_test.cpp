@@ -348,6 +348,34 @@ TEST_F(GlWorld, TheSunsShadowFallsUnderACasterAndNotUnderOneThatCastsNone) {
     }
 }
 
+TEST_F(GlWorld, AShadowFollowsItsCasterTheFrameItMovesOrGoesHoweverLongItStoodStill) {
+    Show(R"({ "id": "Sun", "rotation": [90, 0, 0], "components": [ { "type": "Light",
+              "shadows": true, "shadowStrength": 1, "shadowDistance": 60 } ] },
+          { "id": "Ground", "position": [0, -10, 30], "scale": [80, 1, 80], "components": [
+            { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
+              "castShadows": false } ] },
+          { "id": "Block", "position": [0, 0, 30], "scale": [8, 2, 8], "components": [
+            { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"] } ] })",
+         R"("fog": false, "ambientLight": [0.2, 0.2, 0.2, 1])");
+    SceneObject* block = world.Find("Block");
+    ASSERT_NE(block, nullptr);
+    // The ground under the block's first place.
+    auto underFirstPlace = [&] {
+        return Mean(Frame(), kWidth / 2 - 4, 137, kWidth / 2 + 4, 141).r;
+    };
+    Step(60);  // long enough to stand still
+    EXPECT_LT(underFirstPlace(), 0.5f);
+    block->transform().SetPosition({20, 0, 30});
+    EXPECT_GT(underFirstPlace(), 0.8f) << "the shadow left with the block";
+    Step(60);
+    EXPECT_GT(underFirstPlace(), 0.8f);
+    block->transform().SetPosition({0, 0, 30});
+    EXPECT_LT(underFirstPlace(), 0.5f) << "and came back with it";
+    Step(60);
+    block->GetComponent<Renderer>()->SetEnabled(false);
+    EXPECT_GT(underFirstPlace(), 0.8f) << "a hidden caster casts nothing";
+}
+
 TEST_F(GlWorld, PostProcessingProfileGradesTheWholeFrame) {
     struct Case {
         const char* name;

@@ -58,6 +58,8 @@ class GlBackend : public RenderBackend {
         if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
         if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
         if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+        if (keptFbo_) glDeleteFramebuffers(1, &keptFbo_);
+        if (keptTex_) glDeleteTextures(1, &keptTex_);
     }
 
     bool Init(std::string& error) {
@@ -144,6 +146,12 @@ class GlBackend : public RenderBackend {
         glDisable(GL_BLEND);
 
         GatherMeshes(world, eye);
+        // Opaque meshes from the top down: the eye looks down on the city, so a roof or a street
+        // drawn first hides what lies under it (the street's ground, the ground behind a tower)
+        // before that is shaded.
+        std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.top != b.top ? a.top > b.top : a.gathered < b.gathered;
+        });
         const bool shadows = light.shadows && light.shadowStrength > 0;
         // The sun's map comes before the scene target is cleared: a software rasteriser would
         // otherwise write the cleared target out when the map's target is bound, and read it
@@ -166,6 +174,7 @@ class GlBackend : public RenderBackend {
             p->Set("uViewProjection", eye.viewProjection);
             p->Set("uLightViewProjection", lightToTexture);
             p->Set("uShadowStrength", light.shadowStrength);
+            p->Set("uShadowBias", vec2(0.0008f, 0.002f) * shadowBiasScale_);
             p->Set("uShadowMap", 1);
             p->Set("uLightDirection", light.lightDirection);
             p->Set("uLightColor", vec3(light.lightColor.r, light.lightColor.g, light.lightColor.b));
@@ -313,9 +322,27 @@ class GlBackend : public RenderBackend {
         const GlTexture* texture;
         float worldTile;  // metres per texture repeat in world space; 0: once per face
         bool castsShadow;
+        const MeshRenderer* source;
+        float top;     // about the highest point, metres
+        int gathered;  // its place in the world's order
     };
 
     static constexpr int kShadowSize = 1024;  // texels a side of the sun's shadow map
+    // The kept map of the casters that stand still reaches this many texels further each side,
+    // so the frame's map can follow the eye a while before the kept one is drawn again.
+    static constexpr int kKeptMargin = 128;
+    static constexpr int kKeptSize = kShadowSize + 2 * kKeptMargin;
+    static constexpr int kSettleFrames = 30;   // frames a caster stands still before it is kept
+    static constexpr int kForgetFrames = 600;  // frames unseen before a caster is forgotten
+
+    // A shadow caster across frames.
+    struct CasterTrack {
+        mat4 model{0};
+        int mesh = -1;
+        int stillFrames = 0;
+        uint64_t seen = 0;  // the last frame it cast
+        bool kept = false;  // drawn into the kept map
+    };
 
     struct IndexRange {
         size_t first, count;
@@ -333,18 +360,21 @@ class GlBackend : public RenderBackend {
         Whole,
     };
 
-    // A draw's bounding sphere in the light's view of the map: x and y across it, z along the
-    // light from the map's near plane.
-    void InLightView(const DrawItem& d, vec3& centre, float& radius) const {
-        centre = vec3(shadowView_ * d.model[3]);
-        radius = 0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
-                         glm::length(vec3(d.model[2])));
+    // A bound of a draw's distance from its centre, and of its widest side.
+    static float BoundingRadius(const DrawItem& d) {
+        return 0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
+                       glm::length(vec3(d.model[2])));
+    }
+    static float Extent(const DrawItem& d) {
+        return std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
+                         glm::length(vec3(d.model[2]))});
     }
 
     Reception Reach(const DrawItem& d) const {
-        vec3 c;
-        float r;
-        InLightView(d, c, r);
+        // The draw's bounding sphere in the sun's view of the frame's map: x and y across it, z
+        // along the light from the map's near plane.
+        const vec3 c = vec3(shadowView_ * d.model[3]);
+        const float r = BoundingRadius(d);
         const float half = shadowHalf_;
         if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half || c.z + r < 0)
             return Reception::None;
@@ -357,76 +387,160 @@ class GlBackend : public RenderBackend {
         return Reception::Whole;
     }
 
+    // A depth-only target of `size` texels a side.
+    static void CreateDepthTarget(int size, GLuint& fbo, GLuint& texture, const char* what) {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("Renderer: the {} target is incomplete", what);
+    }
+
+    // Whether a draw lies in a box of the sun's view: `view` puts the box's middle at x = y = 0
+    // and its near plane at z = 0.
+    static bool InLightBox(const DrawItem& d, const mat4& view, float half, float depth) {
+        const vec3 c = vec3(view * d.model[3]);
+        const float r = BoundingRadius(d);
+        return c.x + r >= -half && c.x - r <= half && c.y + r >= -half && c.y - r <= half &&
+               c.z + r >= 0 && c.z - r <= depth;
+    }
+
     // The sun's depth over a box that covers `shadowDistance` metres in front of the eye (and the
     // tall towers behind it); returns the map's view-projection into its texture space for the lit
-    // pass.
+    // pass. Buildings stand still most of the time, so the casters that have not moved for a
+    // while are drawn into a kept map a margin wider than the frame's, drawn again only when one
+    // of them moves, goes or comes, or the frame's box leaves it; each frame copies its part of
+    // the kept map and draws only the moving casters (characters, chunks) on top.
     mat4 ShadowPass(const FrameCamera& eye, const SceneLighting& light) {
         if (!shadowFbo_) {
-            glGenFramebuffers(1, &shadowFbo_);
-            glGenTextures(1, &shadowTex_);
-            glBindTexture(GL_TEXTURE_2D, shadowTex_);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-                         GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-            // One compared texel a fragment: a software rasteriser pays for every tap.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            CreateDepthTarget(kShadowSize, shadowFbo_, shadowTex_, "shadow map");
             // Beyond the map's edge is lit: the border lies on the far plane.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
             const float farPlane[] = {1, 1, 1, 1};
             glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farPlane);
+            // One compared texel a fragment: a software rasteriser pays for every tap.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_,
-                                   0);
-            glDrawBuffer(GL_NONE);
-            glReadBuffer(GL_NONE);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("Renderer: the shadow map target is incomplete");
+            CreateDepthTarget(kKeptSize, keptFbo_, keptTex_, "kept shadow map");
         }
         const float reach = light.shadowDistance;
-        const vec3 centre = eye.position + eye.forward * (reach * 0.5f);
         const vec3 dir = light.lightDirection;
         const vec3 up = std::abs(dir.y) > 0.99f ? vec3(0, 0, 1) : vec3(0, 1, 0);
         const float half = reach * 0.6f, depth = reach * 2.5f;
-        shadowHalf_ = half;
-        // Snapped to whole texels of the map, so the shadows' edges stay put as the eye moves.
-        mat4 view = glm::lookAtLH(centre - dir * depth * 0.5f, centre, up);
+        // The kept map reaches a fifth of the frame's depth further each way along the light.
+        const float keptDepth = depth * 1.4f;
         const float texel = 2 * half / kShadowSize;
-        vec4 origin = view * vec4(0, 0, 0, 1);
-        view[3].x -= origin.x - std::floor(origin.x / texel) * texel;
-        view[3].y -= origin.y - std::floor(origin.y / texel) * texel;
-        shadowView_ = view;
-        const mat4 vp = glm::orthoLH_NO(-half, half, -half, half, 0.0f, depth) * view;
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // The sun's view turned but not moved: its texel grid stays put in the world, and so do
+        // the shadows' edges as the eye moves. The frame's box is whole texels across.
+        const mat4 turn = glm::lookAtLH(vec3(0), dir, up);
+        const vec3 centre = vec3(turn * vec4(eye.position + eye.forward * (reach * 0.5f), 1));
+        auto toTexel = [texel](float v) {
+            return static_cast<int>(std::clamp(std::floor(v / texel), -1e8f, 1e8f));
+        };
+        const int column = toTexel(centre.x), row = toTexel(centre.y);
+
+        bool redraw = !keptValid_ || dir != keptDir_ || reach != keptReach_ ||
+                      std::abs(column - keptColumn_) > kKeptMargin ||
+                      std::abs(row - keptRow_) > kKeptMargin ||
+                      std::abs(centre.z - keptZ_) > (keptDepth - depth) * 0.5f;
+        // The casters of this frame, each with how long it has stood still.
+        ++frame_;
+        casters_.clear();
+        int keptSeen = 0;
+        for (const std::vector<DrawItem>* list : {&opaque_, &blendedMeshes_})
+            for (const DrawItem& d : *list) {
+                // Faded solids (a building the camera sees through) keep their shadows. A part
+                // under two texels across (a finger, a bolt) leaves no shadow worth its draw.
+                if (!d.castsShadow || Extent(d) < 2 * texel) continue;
+                CasterTrack& t = tracks_[d.source];
+                if (t.mesh != d.mesh || t.model != d.model) {
+                    t.model = d.model;
+                    t.mesh = d.mesh;
+                    t.stillFrames = 0;
+                } else if (t.stillFrames < kSettleFrames) {
+                    ++t.stillFrames;
+                }
+                t.seen = frame_;
+                // One that starts moving leaves the kept map; one that has settled joins it.
+                if ((t.stillFrames >= kSettleFrames) != t.kept) redraw = true;
+                keptSeen += t.kept;
+                casters_.push_back({&d, &t});
+            }
+        if (keptSeen != keptCount_) redraw = true;  // a kept one was hidden, disabled or removed
+
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         depth_.Use();
-        depth_.Set("uLightViewProjection", vp);
-        // Faded solids (a building the camera sees through) keep their shadows.
-        for (const std::vector<DrawItem>* list : {&opaque_, &blendedMeshes_})
-            for (const DrawItem& d : *list) {
-                if (!d.castsShadow) continue;
-                // Only what lies in the map's box casts.
-                vec3 c;
-                float r;
-                InLightView(d, c, r);
-                if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half ||
-                    c.z + r < 0 || c.z - r > depth)
-                    continue;
-                // A part under two texels across (a finger, a bolt) leaves no shadow worth its
-                // draw.
-                const float extent =
-                    std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
-                              glm::length(vec3(d.model[2]))});
-                if (extent < 2 * texel) continue;
-                depth_.Set("uModel", d.model);
-                meshes_[d.mesh].DrawIndexed();
+        if (redraw) {
+            keptValid_ = true;
+            keptDir_ = dir;
+            keptReach_ = reach;
+            keptColumn_ = column;
+            keptRow_ = row;
+            keptZ_ = centre.z;
+            for (auto it = tracks_.begin(); it != tracks_.end();) {
+                // Renderers gone for a while are forgotten; the others not seen leave the map.
+                if (frame_ - it->second.seen > kForgetFrames) {
+                    it = tracks_.erase(it);
+                } else {
+                    it->second.kept = false;
+                    ++it;
+                }
             }
+            const float keptHalf = texel * (kKeptSize / 2);
+            const mat4 keptView = glm::translate(mat4(1), -vec3(static_cast<float>(column) * texel,
+                                                                static_cast<float>(row) * texel,
+                                                                centre.z - keptDepth * 0.5f)) *
+                                  turn;
+            glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+            glViewport(0, 0, kKeptSize, kKeptSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            depth_.Set("uLightViewProjection",
+                       glm::orthoLH_NO(-keptHalf, keptHalf, -keptHalf, keptHalf, 0.0f, keptDepth) *
+                           keptView);
+            keptCount_ = 0;
+            for (auto [d, t] : casters_) {
+                t->kept = t->stillFrames >= kSettleFrames;
+                if (!t->kept) continue;
+                ++keptCount_;
+                if (!InLightBox(*d, keptView, keptHalf, keptDepth)) continue;
+                depth_.Set("uModel", d->model);
+                meshes_[d->mesh].DrawIndexed();
+            }
+        }
+        // The frame's map: its part of the kept one, then the moving casters, all in the kept
+        // map's depth range.
+        shadowHalf_ = half;
+        shadowView_ = glm::translate(mat4(1), -vec3(static_cast<float>(column) * texel,
+                                                    static_cast<float>(row) * texel,
+                                                    keptZ_ - keptDepth * 0.5f)) *
+                      turn;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        const int x0 = column - keptColumn_ + kKeptMargin, y0 = row - keptRow_ + kKeptMargin;
+        glBlitFramebuffer(x0, y0, x0 + kShadowSize, y0 + kShadowSize, 0, 0, kShadowSize,
+                          kShadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        const mat4 vp = glm::orthoLH_NO(-half, half, -half, half, 0.0f, keptDepth) * shadowView_;
+        depth_.Set("uLightViewProjection", vp);
+        for (auto [d, t] : casters_) {
+            if (t->kept || !InLightBox(*d, shadowView_, half, keptDepth)) continue;
+            depth_.Set("uModel", d->model);
+            meshes_[d->mesh].DrawIndexed();
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        // The map's depth spans more metres than the lit pass's bias was set for.
+        shadowBiasScale_ = depth / keptDepth;
         // The lit pass reads the map in its texture space, [0, 1] on each axis, so a fragment's
         // look-up is one interpolated coordinate and one tap.
         const mat4 toTexture =
@@ -512,6 +626,7 @@ class GlBackend : public RenderBackend {
             if (d.mesh < 0 || d.mesh >= kPrimitiveCount) continue;
             d.texture = Texture(m);
             d.castsShadow = r->castShadows;
+            d.source = r;
             d.worldTile =
                 m && m->HasProperty("_WorldTile") ? std::max(0.0f, m->GetFloat("_WorldTile")) : 0;
             if (IsTransparent(m, d.color.w)) {
@@ -525,6 +640,9 @@ class GlBackend : public RenderBackend {
                     {glm::dot(centre - eye.position, eye.forward), false, blendedMeshes_.size()});
                 blendedMeshes_.push_back(d);
             } else {
+                d.top = d.model[3].y + 0.5f * (std::abs(d.model[0].y) + std::abs(d.model[1].y) +
+                                               std::abs(d.model[2].y));
+                d.gathered = static_cast<int>(opaque_.size());
                 opaque_.push_back(d);
             }
         }
@@ -684,6 +802,16 @@ class GlBackend : public RenderBackend {
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     mat4 shadowView_{1};    // the sun's view of this frame's map
     float shadowHalf_ = 0;  // half the map's width, metres
+    float shadowBiasScale_ = 1;
+    // The kept map of the casters that stand still, and what it was drawn for.
+    GLuint keptFbo_ = 0, keptTex_ = 0;
+    bool keptValid_ = false;
+    vec3 keptDir_{0};
+    float keptReach_ = 0, keptZ_ = 0;
+    int keptColumn_ = 0, keptRow_ = 0, keptCount_ = 0;
+    uint64_t frame_ = 0;
+    std::unordered_map<const MeshRenderer*, CasterTrack> tracks_;
+    std::vector<std::pair<const DrawItem*, CasterTrack*>> casters_;  // scratch, this frame
     GlVertexStream meshes_[kPrimitiveCount];
     PrimitiveRanges ranges_[kPrimitiveCount] = {};
     GlVertexStream sprites_;

@@ -74,11 +74,12 @@ out vec4 oColor;
 #ifdef RECEIVES_SHADOWS
 in vec3 vShadow;
 uniform float uShadowStrength;
+uniform vec2 uShadowBias;  // depth units: constant, and more as the surface turns from the sun
 uniform sampler2DShadow uShadowMap;
 // 1 in light, 0 in full shadow: one tap of the hardware-compared map. Outside the map reads its
 // far-plane border (lit); past the far plane counts as on it.
 float Lit(vec3 n) {
-    float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uLightDirection)));
+    float bias = uShadowBias.x + uShadowBias.y * (1.0 - abs(dot(n, uLightDirection)));
     return texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - bias));
 }
 #endif
