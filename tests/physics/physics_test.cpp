@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -265,6 +266,89 @@ TEST_F(TriggerTest, LeavingByDestroyOrDisableStillExits) {
     Step(3);
     EXPECT_EQ(probe->lines,
               (std::vector<std::string>{"Enter:Mover", "Exit:Mover", "Enter:Mover", "Exit:Mover"}));
+}
+
+TEST_F(TriggerTest, IgnoredCollidersHearNothingOfEachOtherUntilToldAgain) {
+    Collider& zone = *world.Find("Zone")->GetComponent<Collider>();
+    Collider& ball = *mover->collider();
+    MoveTo(0);
+    ASSERT_EQ(probe->lines, std::vector<std::string>{"Enter:Mover"});
+    // Ignoring ends the overlap at the next step, on both sides.
+    PhysicsWorld::IgnoreCollision(zone, ball);
+    EXPECT_TRUE(PhysicsWorld::GetIgnoreCollision(ball, zone));
+    MoveTo(0.1f);
+    EXPECT_EQ(probe->lines, (std::vector<std::string>{"Enter:Mover", "Exit:Mover"}));
+    EXPECT_EQ(moverProbe->lines, (std::vector<std::string>{"Enter:Zone", "Exit:Zone"}));
+    // Not while moving through, nor after the ball's body is built again.
+    ball.SetEnabled(false);
+    ball.SetEnabled(true);
+    for (float x : {0.2f, -0.2f, 0.3f}) MoveTo(x);
+    EXPECT_EQ(probe->lines.size(), 2u);
+    // Told again, the next step finds them overlapping.
+    PhysicsWorld::IgnoreCollision(ball, zone, false);
+    MoveTo(0.4f);
+    EXPECT_EQ(probe->lines.back(), "Enter:Mover");
+    EXPECT_EQ(moverProbe->lines.back(), "Enter:Zone");
+    // A collider destroyed is forgotten: one made in its place pairs as usual.
+    PhysicsWorld::IgnoreCollision(zone, ball);
+    world.DestroyNow(mover->gameObject());
+    Rigidbody& next = Ball("Next", {0, 0, 0});
+    next.isKinematic = true;
+    physics.PhysicsStep(0.02f);
+    EXPECT_FALSE(PhysicsWorld::GetIgnoreCollision(zone, *next.collider()));
+    EXPECT_EQ(probe->lines.back(), "Enter:Next");
+}
+
+// Solid bodies tumbling through trigger volumes: the triggers' pairs come and go (or are ignored
+// altogether) without changing the order in which the solver meets the solid contacts, so the
+// bodies end bit for bit where they would have.
+TEST(PhysicsOrder, IgnoringTriggerPairsLeavesTheSolidBodiesBitForBitWhereTheyWouldBe) {
+    auto run = [](bool ignoreTriggers) {
+        World w;
+        PhysicsWorld& pw = w.AddSystem<PhysicsWorld>();
+        auto make = [&](const char* name, vec3 at) -> SceneObject& {
+            SceneObject& o = w.CreateObject(name);
+            o.transform().SetPosition(at);
+            return o;
+        };
+        make("Ground", {0, -0.5f, 0}).AddComponent<BoxCollider>()->size = {20, 1, 20};
+        std::vector<Rigidbody*> crates;
+        std::vector<Collider*> solids, triggers;
+        for (int i = 0; i < 12; ++i) {
+            SceneObject& o = make("Crate", {0.3f * static_cast<float>(i % 3),
+                                            0.6f + 1.1f * static_cast<float>(i), 0.2f * (i % 2)});
+            solids.push_back(o.AddComponent<BoxCollider>());
+            crates.push_back(o.AddComponent<Rigidbody>());
+            // Feet: kinematic trigger spheres, off-centre on their objects, sweeping the pile.
+            SceneObject& f = make("Foot", {-3, 0.5f + 0.5f * static_cast<float>(i), 0});
+            auto* sphere = f.AddComponent<SphereCollider>();
+            sphere->center = {0, 0.1f, 0};
+            sphere->isTrigger = true;
+            f.AddComponent<Rigidbody>()->isKinematic = true;
+            triggers.push_back(sphere);
+        }
+        if (ignoreTriggers)
+            for (size_t i = 0; i < triggers.size(); ++i)
+                for (size_t j = i % 2; j < solids.size(); j += 2)
+                    PhysicsWorld::IgnoreCollision(*triggers[i], *solids[j]);
+        for (int step = 0; step < 240; ++step) {
+            for (size_t i = 0; i < triggers.size(); ++i) {
+                const float x = -3 + 6 * std::fmod(0.013f * static_cast<float>(step * (i + 1)), 1);
+                triggers[i]->transform().SetPosition({x, 0.5f + 0.5f * static_cast<float>(i), 0});
+            }
+            pw.PhysicsStep(0.02f);
+        }
+        std::vector<vec3> at;
+        for (Rigidbody* c : crates) at.push_back(c->transform().position());
+        return at;
+    };
+    const std::vector<vec3> paired = run(false), ignored = run(true);
+    ASSERT_EQ(paired.size(), ignored.size());
+    for (size_t i = 0; i < paired.size(); ++i) {
+        EXPECT_EQ(paired[i].x, ignored[i].x) << "crate " << i;
+        EXPECT_EQ(paired[i].y, ignored[i].y) << "crate " << i;
+        EXPECT_EQ(paired[i].z, ignored[i].z) << "crate " << i;
+    }
 }
 
 TEST_F(PhysicsTest, FreezeFlagsHoldTheirAxes) {

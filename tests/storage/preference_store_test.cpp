@@ -129,6 +129,37 @@ TEST_F(PreferenceStoreTest, DeleteAllKeepsTheSetsThatFollowItInTheSameBatch) {
     EXPECT_EQ(store.GetString("Character"), "two");
 }
 
+TEST_F(PreferenceStoreTest, AKeyDeletedAndSetInOneBatchLandsAsTheBatchEndsIt) {
+    {
+        PreferenceStore store(path);
+        store.SetInt("Kept", 1);
+        store.SetInt("Gone", 1);
+        store.Commit();
+        store.DeleteKey("Kept");
+        store.SetInt("Kept", 2);  // deleted, then back
+        store.SetInt("Gone", 3);
+        store.DeleteKey("Gone");  // set, then deleted
+        store.SetInt("Fleeting", 4);
+        store.DeleteKey("Fleeting");  // never on the file
+        // More new keys than the store keeps records for ahead.
+        for (int i = 0; i < 100; ++i) store.SetInt("Key" + std::to_string(i), i);
+        int listed = 0;
+        store.ForEachValue([&](const std::string&, bool, int, const std::string&) { ++listed; });
+        EXPECT_EQ(listed, 101);
+        store.Commit();
+        store.DeleteKey("Key7");
+        store.Commit();
+        store.SetInt("Key7", 70);  // a deleted key's record comes back for a new value
+        store.Commit();
+    }
+    PreferenceStore store(path);
+    EXPECT_EQ(store.GetInt("Kept"), 2);
+    EXPECT_FALSE(store.HasKey("Gone"));
+    EXPECT_FALSE(store.HasKey("Fleeting"));
+    EXPECT_EQ(store.GetInt("Key99"), 99);
+    EXPECT_EQ(store.GetInt("Key7"), 70);
+}
+
 TEST_F(PreferenceStoreTest, KeysAndTextsWithSqlMetacharactersAreStoredVerbatim) {
     const std::vector<std::string> keys = {
         "O'Brien", "\"; DROP TABLE prefs; --", "'); DELETE FROM prefs; --",

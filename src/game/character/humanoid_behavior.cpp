@@ -58,8 +58,8 @@ void HumanoidBehavior::SetDefaultState() {
     if (ActionTrigger* t = DefaultAction.get()) t->SetAction();
 }
 
-void HumanoidBehavior::ActionEvents(std::string str) {
-    if (AnimationEventTriggers* d = AnimationTriggers.get()) d->EventTrigger(std::move(str));
+void HumanoidBehavior::ActionEvents(const std::string& str) {
+    if (AnimationEventTriggers* d = AnimationTriggers.get()) d->EventTrigger(str);
 }
 
 void HumanoidBehavior::LookAt(Transform* t, float timer) {

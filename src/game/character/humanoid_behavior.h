@@ -36,7 +36,7 @@ class HumanoidBehavior : public Component {
     void StopAction();
     void SetDefaultState();
     // Bound to the action clips' animation events: forwarded to the current dispatcher.
-    void ActionEvents(std::string str);
+    void ActionEvents(const std::string& str);
     // One heading-only step toward `t` at `timer` per second.
     void LookAt(Transform* t, float timer);
 

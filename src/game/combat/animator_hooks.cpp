@@ -62,6 +62,6 @@ void CrossFadeAnimation::Start() {
     if (Animator* a = GetComponent<Animator>()) anim = Ref<Animator>(a);
 }
 
-void CrossFadeAnimation::PlayString(std::string str) {
+void CrossFadeAnimation::PlayString(const std::string& str) {
     if (Animator* a = anim.get()) a->CrossFadeInFixedTime(str, delayTime);
 }

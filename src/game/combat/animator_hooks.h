@@ -79,5 +79,5 @@ class CrossFadeAnimation : public Component {
     float delayTime = 0;  // cross-fade seconds
 
     void Start() override;
-    void PlayString(std::string str);
+    void PlayString(const std::string& str);
 };

@@ -21,6 +21,10 @@ Color Blend(Color a, Color b, float t) {
 }
 }  // namespace
 
+void ShaderEffect::Awake() {
+    TimedSequence::ReserveFrameLike(Flash());
+}
+
 void ShaderEffect::Init() {
     if (flashes_ > 0) RestoreColors();  // the running flash ends on the new rest colours
     children.clear();

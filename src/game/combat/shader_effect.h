@@ -21,6 +21,8 @@ class ShaderEffect : public Component {
     std::vector<Ref<Renderer>> children;         // the renderers found under the effect's object
     std::vector<std::shared_ptr<Material>> mat;  // their material instances, in renderer order
 
+    // Makes the frame of a flash ahead, so the first hit makes nothing.
+    void Awake() override;
     void OnEnable() override { Init(); }
     // A flash cut short by deactivation still gives the colours back.
     void OnDisable() override;

@@ -23,7 +23,13 @@ void Activity::Init() {
         UI = Ref<Component>(hud->instance());
     if (Transform* start = PlayerInitPosition.get())
         if (GameManager* g = GameManager::Instance()) g->SetPlayerPosition(start);
-    GameManager::Analytics(gameObject().name + " Activity Start");
+    report_.reserve(gameObject().name.size() + 32);
+    Report("Activity Start");
+}
+
+void Activity::Report(std::string_view what) {
+    report_.assign(gameObject().name).append(" ").append(what);
+    GameManager::Analytics(report_);
 }
 
 void Activity::OnActivityInit() {
@@ -51,7 +57,7 @@ void Activity::ActivityComplete() {
     }
     outcome_ = Outcome::Completed;
     if (Component* ui = UI.get()) CallOperation(*ui, "MissionComplete", Value{Cash});
-    GameManager::Analytics(gameObject().name + " Activity Completed");
+    Report("Activity Completed");
     OnComplete.Invoke();
 }
 
@@ -62,6 +68,6 @@ void Activity::ActivityFailed() {
     }
     outcome_ = Outcome::Failed;
     if (Component* ui = UI.get()) CallOperation(*ui, "MissionFailed");
-    GameManager::Analytics(gameObject().name + " Activity Failed");
+    Report("Activity Failed");
     OnFailed.Invoke();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/scene_object.h"
 #include "platform/reflect/scene_event.h"
@@ -36,4 +37,8 @@ class Activity : public Component {
 
     TimedSequence StartRoutine();
     TimedSequence CompleteAfter(float delay);
+    // "<name> <what>" for the analytics log, written into a line kept from the start so the
+    // frame that ends the mission builds no text.
+    void Report(std::string_view what);
+    std::string report_;
 };

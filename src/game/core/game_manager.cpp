@@ -69,7 +69,7 @@ void GameManager::RewardedAds() {
     Log::Info("ShowingRewardedVideo");
 }
 
-void GameManager::GoogleAnalytic(std::string str) {
+void GameManager::GoogleAnalytic(const std::string& str) {
     Log::Info("{}", str);
 }
 

@@ -39,7 +39,7 @@ class GameManager : public Component {
     void ResetGame();
     void ShowAdds();
     void RewardedAds();
-    void GoogleAnalytic(std::string str);
+    void GoogleAnalytic(const std::string& str);
     void sidePunch() {}
 
     // Puts a ticker on (or takes it off) the scene's game manager's per-frame list; nothing

@@ -24,6 +24,9 @@ void building::Start() {
     // Three quarters of a period: the tremble then starts exactly at the pivot.
     timeSinceStart = timePeriod * 3 * 0.25f;
     m_Effect = Ref<ShaderEffect>(GetComponentInChildren<ShaderEffect>());
+    // A hit's tremble and recovery run once at a time: their frames are made now.
+    TimedSequence::ReserveFrameLike(Vibration());
+    TimedSequence::ReserveFrameLike(RecoverTime(0));
     // The dust is copied now, with room for its particles: the frame the building falls makes
     // nothing.
     if (ParticleSystem* dust = DustPar.get())

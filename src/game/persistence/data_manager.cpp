@@ -57,6 +57,13 @@ void DataManager::Initialized() {
     if (int n = RemoveStaleTemporaryFiles(SaveLoadData::FilePath()); n > 0)
         Log::Info("Removed {} temporary game data file(s) left by an interrupted save", n);
 
+    // Whichever tree this run plays from, its saves and reads in the middle of play find their
+    // room made.
+    struct PrepareOnReturn {
+        const GameData& data;
+        ~PrepareOnReturn() { SaveLoadData::Prepare(data); }
+    } prepare{Data};
+
     keepFile_ = false;
     if (SaveLoadData::FileCheck()) {
         SaveLoadData::LoadFault fault = SaveLoadData::LoadFault::None;
@@ -96,8 +103,8 @@ bool DataManager::Save() {
 
 void DataManager::Load() {
     // An unreadable file leaves the tree as it was rather than empty: every operation here reads
-    // Data, and the player's progress in memory is better than none. LoadData logs the reason.
-    if (auto loaded = SaveLoadData::LoadData()) Data = std::move(*loaded);
+    // Data, and the player's progress in memory is better than none. LoadInto logs the reason.
+    SaveLoadData::LoadInto(Data);
 }
 
 void DataManager::SaveAndLoad() {

@@ -3,10 +3,14 @@
 // 0 or 1, so a hostile file is refused instead of exhausting memory or reading a bad bool.
 #include "game/persistence/save_load_data.h"
 
+#include <sys/stat.h>
+
 #include <cereal/archives/portable_binary.hpp>
 
 #include <filesystem>
-#include <sstream>
+#include <istream>
+#include <ostream>
+#include <streambuf>
 #include <system_error>
 
 #include "platform/core/files.h"
@@ -116,42 +120,116 @@ void serialize(A& ar, GameData& d) {
     List(ar, d.m_EpisodeData);
 }
 
+namespace {
+// What a save and a load use, kept between them: the path, the file's bytes and a tree to read
+// into. A win saves and reads the tree back in the frame of its panel; made ready when the
+// keeper starts, that frame builds nothing.
+struct Kept {
+    std::string folder, path;
+    std::string bytes;
+    GameData read;
+};
+Kept& TheKept() {
+    thread_local Kept kept;
+    return kept;
+}
+
+const std::string& KeptPath() {
+    Kept& k = TheKept();
+    const std::string* folder = nullptr;
+    if (World* w = World::CurrentOrNull(); w && !w->application().persistentDataPath.empty())
+        folder = &w->application().persistentDataPath;
+    if (folder && *folder == k.folder && !k.path.empty()) return k.path;
+    k.folder = folder ? *folder : Application::DefaultDataPath();
+    k.path.assign(k.folder).append("/").append(SaveLoadData::fileName);
+    return k.path;
+}
+
+// Appends what is written to a string: the archive writes straight into the kept bytes.
+class AppendTo : public std::streambuf {
+  public:
+    explicit AppendTo(std::string& out) : out_(out) {}
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) out_.push_back(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        out_.append(s, static_cast<size_t>(n));
+        return n;
+    }
+
+  private:
+    std::string& out_;
+};
+
+// Reads bytes in place, without a copy.
+class ReadFrom : public std::streambuf {
+  public:
+    explicit ReadFrom(std::string_view in) {
+        char* p = const_cast<char*>(in.data());  // only ever read
+        setg(p, p, p + in.size());
+    }
+};
+}  // namespace
+
 std::string SaveLoadData::FilePath() {
-    std::string folder;
-    if (World* w = World::CurrentOrNull()) folder = w->application().persistentDataPath;
-    if (folder.empty()) folder = Application::DefaultDataPath();
-    return folder + "/" + std::string(fileName);
+    return KeptPath();
 }
 
 bool SaveLoadData::FileCheck() {
-    std::error_code ec;
-    return std::filesystem::exists(FilePath(), ec);
+    struct stat st {};
+    return ::stat(KeptPath().c_str(), &st) == 0;
+}
+
+void SaveLoadData::Prepare(const GameData& data) {
+    Kept& k = TheKept();
+    PrepareAtomicWrite(KeptPath());
+    EncodeInto(data, k.bytes);
+    k.read = data;
 }
 
 std::string SaveLoadData::Encode(const GameData& data) {
-    std::ostringstream payloadStream;
-    {
-        cereal::PortableBinaryOutputArchive ar(payloadStream);
-        ar(data);
-    }
-    const std::string payload = std::move(payloadStream).str();
     std::string out;
-    out.reserve(kHeaderSize + payload.size());
+    EncodeInto(data, out);
+    return out;
+}
+
+void SaveLoadData::EncodeInto(const GameData& data, std::string& out) {
+    // The header goes first with its length and checksum filled in once the payload is there.
+    out.clear();
     out.append(kMagic, sizeof kMagic);
     PutLE(out, kFormatVersion, 4);
-    PutLE(out, payload.size(), 8);
-    PutLE(out, Fnv1a64(payload), 8);
-    out += payload;
-    return out;
+    out.append(kHeaderSize - out.size(), '\0');
+    {
+        AppendTo sink(out);
+        std::ostream stream(&sink);
+        cereal::PortableBinaryOutputArchive ar(stream);
+        ar(data);
+    }
+    const std::string_view payload = std::string_view(out).substr(kHeaderSize);
+    const uint64_t length = payload.size(), checksum = Fnv1a64(payload);
+    for (int i = 0; i < 8; ++i) {
+        out[8 + static_cast<size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xff);
+        out[16 + static_cast<size_t>(i)] = static_cast<char>((checksum >> (8 * i)) & 0xff);
+    }
 }
 
 std::optional<GameData> SaveLoadData::Decode(std::string_view bytes, std::string* error,
                                              LoadFault* fault) {
+    GameData data;
+    if (!DecodeInto(bytes, data, error, fault)) return std::nullopt;
+    return data;
+}
+
+bool SaveLoadData::DecodeInto(std::string_view bytes, GameData& data, std::string* error,
+                              LoadFault* fault) {
     if (fault) *fault = LoadFault::None;
-    auto refuse = [&](std::string why) -> std::optional<GameData> {
+    auto refuse = [&](std::string why) {
         if (error) *error = std::move(why);
         if (fault && *fault == LoadFault::None) *fault = LoadFault::Damaged;
-        return std::nullopt;
+        return false;
     };
     if (bytes.empty()) return refuse("the file is empty");
     if (bytes.size() < kHeaderSize)
@@ -178,9 +256,10 @@ std::optional<GameData> SaveLoadData::Decode(std::string_view bytes, std::string
         return refuse(fmt::format("format version {} is not supported (this build reads {})",
                                   version, kFormatVersion));
 
-    GameData data;
     try {
-        std::istringstream in{std::string(payload)};
+        // Lists and texts are read into the room `data` already has.
+        ReadFrom source(payload);
+        std::istream in(&source);
         cereal::PortableBinaryInputArchive ar(in);
         ar(data);
         if (in.peek() != std::char_traits<char>::eof())
@@ -188,13 +267,16 @@ std::optional<GameData> SaveLoadData::Decode(std::string_view bytes, std::string
     } catch (const std::exception& e) {
         return refuse(fmt::format("the payload cannot be decoded: {}", e.what()));
     }
-    return data;
+    return true;
 }
 
 bool SaveLoadData::SaveData(const GameData& data) {
-    const std::string path = FilePath();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string& path = KeptPath();
+    Kept& k = TheKept();
+    if (struct stat st{}; ::stat(k.folder.c_str(), &st) != 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(k.folder, ec);  // the write reports a failure
+    }
     std::string error;
     auto commitPreferences = [] {
         if (PreferenceStore* prefs = PreferenceStore::Current()) prefs->Commit();
@@ -202,7 +284,8 @@ bool SaveLoadData::SaveData(const GameData& data) {
     // A full disk or a read-only folder fails every save alike: said once, and once more when
     // saving works again.
     static bool failing = false;
-    if (WriteFileAtomically(path, Encode(data), &error, commitPreferences)) {
+    EncodeInto(data, k.bytes);
+    if (WriteFileAtomically(path, k.bytes, &error, commitPreferences)) {
         if (failing) Log::Info("Game data file '{}' is saved again", path);
         failing = false;
         return true;
@@ -217,26 +300,37 @@ bool SaveLoadData::SaveData(const GameData& data) {
 }
 
 std::optional<GameData> SaveLoadData::LoadData(LoadFault* fault) {
+    GameData data;
+    if (!LoadInto(data, fault)) return std::nullopt;
+    return data;
+}
+
+bool SaveLoadData::LoadInto(GameData& into, LoadFault* fault) {
     LoadFault none;
     if (!fault) fault = &none;
     *fault = LoadFault::None;
     if (!FileCheck()) {
         *fault = LoadFault::Missing;
         Log::Error("No File Found");
-        return std::nullopt;
+        return false;
     }
-    const std::string path = FilePath();
+    const std::string& path = KeptPath();
+    Kept& k = TheKept();
     std::string error;
     int err = 0;
-    auto bytes = ReadFileLimited(path, kHeaderSize + kMaxPayload, &error, &err);
-    if (!bytes) {
+    if (!ReadFileLimitedInto(path, kHeaderSize + kMaxPayload, k.bytes, &error, &err)) {
         // Open and read errors say nothing about the bytes; anything else (a FIFO, a folder, a
         // file far too big) is not a game-data file, so it counts as damaged.
         *fault = err != 0 ? LoadFault::Unreadable : LoadFault::Damaged;
         Log::Error("Game data file '{}' cannot be read: {}", path, error);
-        return std::nullopt;
+        return false;
     }
-    auto data = Decode(*bytes, &error, fault);
-    if (!data) Log::Error("Game data file '{}' is unusable: {}", path, error);
-    return data;
+    // Read into the kept tree, which then trades places with `into`: what `into` held (and its
+    // room) is the next read's.
+    if (!DecodeInto(k.bytes, k.read, &error, fault)) {
+        Log::Error("Game data file '{}' is unusable: {}", path, error);
+        return false;
+    }
+    std::swap(into, k.read);
+    return true;
 }

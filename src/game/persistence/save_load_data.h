@@ -27,12 +27,22 @@ class SaveLoadData {
     // The tree in the file; none, with a log line naming the file and the fault, when the file is
     // missing ("No File Found"), unreadable, damaged, not ours or from a newer version.
     static std::optional<GameData> LoadData(LoadFault* fault = nullptr);
+    // The same into `into`, which is left as it was when there is no tree to give.
+    static bool LoadInto(GameData& into, LoadFault* fault = nullptr);
+    // Makes ready what a save and a load of a tree like `data` use (the path, room for the
+    // file's bytes and for a tree read back), so that saving in the middle of play allocates
+    // nothing. The keeper calls it when it starts.
+    static void Prepare(const GameData& data);
     static bool FileCheck();
     // <persistent data folder>/Quillmoor.Data
     static std::string FilePath();
 
     // The file's bytes for a tree, and back; Decode explains a refusal in `error`.
     static std::string Encode(const GameData& data);
+    static void EncodeInto(const GameData& data, std::string& out);
     static std::optional<GameData> Decode(std::string_view bytes, std::string* error,
                                           LoadFault* fault = nullptr);
+    // Decodes into `data`, reusing its room; on a refusal `data` is left half-read.
+    static bool DecodeInto(std::string_view bytes, GameData& data, std::string* error,
+                           LoadFault* fault = nullptr);
 };

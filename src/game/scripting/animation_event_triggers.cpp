@@ -3,7 +3,7 @@
 
 #include "game/camera/camera_manager.h"
 
-void AnimationEventTriggers::EventTrigger(std::string str) {
+void AnimationEventTriggers::EventTrigger(const std::string& str) {
     for (const AnimationEvents& e : AnimationCallBacks) {
         if (e.EventCallBack != str) continue;
         e.OnEventCallBack.Invoke();

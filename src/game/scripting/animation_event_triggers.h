@@ -16,7 +16,7 @@ class AnimationEventTriggers : public Component {
   public:
     std::vector<AnimationEvents> AnimationCallBacks;  // in priority order
 
-    void EventTrigger(std::string str);
+    void EventTrigger(const std::string& str);
     // The camera manager's default shake, as strong as `force`.
     void CameraShake(float force);
 };

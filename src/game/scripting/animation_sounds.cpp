@@ -46,13 +46,17 @@ void AnimationSoundClip::ParticlePlay() const {
 
 void AnimationEventSound::Start() {
     audio = Ref<AudioSource>(GetComponent<AudioSource>());
+    // The cues' effects have room for a run of particles before the first event plays one.
+    for (const AnimationSoundClip& cue : Sounds)
+        if (ParticleSystem* ps = cue.ParticleToPlay.get())
+            ps->ReserveParticles(ps->ParticlesOfARun());
 }
 
 void AnimationEventSound::Play(const AudioClipRef& clip) {
     if (AudioSource* source = audio.get(); source && clip) source->PlayOneShot(clip);
 }
 
-void AnimationEventSound::PlaySound(std::string str) {
+void AnimationEventSound::PlaySound(const std::string& str) {
     for (const AnimationSoundClip& cue : Sounds) {
         if (cue.SoundName != str) continue;
         Play(cue.Sound);
@@ -69,10 +73,10 @@ void AnimationEventSoundMultiple::Start() {
     Recivier = Ref<AnimationEventSound>(GetComponentInChildren<AnimationEventSound>());
 }
 
-void AnimationEventSoundMultiple::PlaySound(std::string str) {
+void AnimationEventSoundMultiple::PlaySound(const std::string& str) {
     if (!Recivier)
         Recivier = Ref<AnimationEventSound>(GetComponentInChildren<AnimationEventSound>());
-    if (AnimationEventSound* r = Recivier.get()) r->PlaySound(std::move(str));
+    if (AnimationEventSound* r = Recivier.get()) r->PlaySound(str);
 }
 
 void BrakkaSoundPlay::Start() {

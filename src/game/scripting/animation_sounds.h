@@ -41,7 +41,7 @@ class AnimationEventSound : public Component {
 
     void Start() override;
     // Fires every cue named `str`, in list order.
-    void PlaySound(std::string str);
+    void PlaySound(const std::string& str);
 
   private:
     void Play(const AudioClipRef& clip);
@@ -53,7 +53,7 @@ class AnimationEventSoundMultiple : public Component {
     Ref<AnimationEventSound> Recivier;
 
     void Start() override;
-    void PlaySound(std::string str);
+    void PlaySound(const std::string& str);
 };
 
 // The ape's roar as its scene starts.

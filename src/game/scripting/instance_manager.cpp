@@ -12,8 +12,8 @@ void InstanceManager::Awake() {
     if (!instance_) instance_ = Ref<InstanceManager>(this);
 }
 
-void InstanceManager::ChangeHint(std::string str) {
-    if (UIManager* ui = UIManager::Instance()) ui->ChangeHint(std::move(str));
+void InstanceManager::ChangeHint(const std::string& str) {
+    if (UIManager* ui = UIManager::Instance()) ui->ChangeHint(str);
 }
 
 void InstanceManager::SkipLevel() {

@@ -16,7 +16,7 @@ class InstanceManager : public Component {
 
     void Awake() override;
 
-    void ChangeHint(std::string str);
+    void ChangeHint(const std::string& str);
     void SkipLevel();
     void Pause();
     void SwitchPlayer(bool State);

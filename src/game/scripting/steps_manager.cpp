@@ -73,6 +73,8 @@ void StepsManager::Start() {
     // room for particles all the same.
     placed_ = false;
     PlaceEffects();
+    // A manager has one cool-down at a time: its frame is made now, not at the first step.
+    TimedSequence::ReserveFrameLike(WaitForStep(0));
 }
 
 void StepsManager::Play(StepTrigger& foot, const std::vector<AudioClipRef>& sounds) {
@@ -133,9 +135,20 @@ void StepTrigger::Awake() {
     }
     StepAudio = Ref<AudioSource>(source);
     source->spatialBlend = static_cast<float>(m_SoundType);
-    if (StepsManager* m = _StepsManager.get()) source->volume = m->StepsVolume;
+    StepsManager* m = _StepsManager.get();
+    if (!m) return;
+    source->volume = m->StepsVolume;
+    // The character's own body never makes a step: the foot's volume does not pair with it at all,
+    // which spares the physics an overlap per foot that is there at every step.
+    if (Collider* volume = GetComponent<Collider>(); volume) {
+        std::vector<Collider*> body;
+        m->gameObject().GetComponentsInChildren(body, /*includeInactive=*/true);
+        for (Collider* c : body)
+            if (c != volume) PhysicsWorld::IgnoreCollision(*volume, *c);
+    }
 }
 
+// Colliders that joined the character after the foot was set up still pair with it.
 bool StepTrigger::IsOwnBody(const Collider& other) const {
     const StepsManager* m = _StepsManager.get();
     return m && other.transform().IsChildOf(&m->transform());

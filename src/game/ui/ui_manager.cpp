@@ -109,7 +109,7 @@ TimedSequence UIManager::ShowPanelWhenClear(Ref<SceneObject> panel) {
     if (SceneObject* p = panel.get()) p->SetActive(true);
 }
 
-void UIManager::ChangeHint(std::string str) {
+void UIManager::ChangeHint(const std::string& str) {
     if (Text* t = HintTxt.get()) t->text = str;
     if (TweenAnimation* a = HintPanel.get()) TweenAnimation::RestartById(a->gameObject(), "Open");
 }

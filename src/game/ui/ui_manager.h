@@ -65,7 +65,7 @@ class UIManager : public Component, public IUpdateOptimizer {
     void Focus(bool focus);
     void MissionComplete(int Coins);
     void MissionFailed();
-    void ChangeHint(std::string str);
+    void ChangeHint(const std::string& str);
     void PressButton();
     void Next();
     void RandomLevel();

@@ -16,19 +16,32 @@ class StaticEvent {
   public:
     int Add(std::function<void(A...)> listener) {
         listeners_.emplace_back(++next_, std::move(listener));
+        // The copy an answer is read from has room for every listener before the answer comes.
+        if (copies_.empty()) copies_.emplace_back();
+        copies_[0].reserve(listeners_.capacity());
         return next_;
     }
     void Remove(int id) {
         std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
     }
     void Invoke(A... args) {
-        auto copy = listeners_;  // a listener may leave while it runs
-        for (auto& l : copy) l.second(args...);
+        // A listener may leave (or answer another pop-up) while it runs: each answer goes to a
+        // copy of the listeners as they were, one kept list a depth of answers in answers.
+        // (By index: an answer in an answer may move the kept lists, never what they hold.)
+        const size_t d = depth_++;
+        if (copies_.size() <= d) copies_.emplace_back();
+        copies_[d].assign(listeners_.begin(), listeners_.end());
+        for (size_t i = 0; i < copies_[d].size(); ++i) copies_[d][i].second(args...);
+        copies_[d].clear();
+        --depth_;
     }
     size_t size() const { return listeners_.size(); }
 
   private:
-    std::vector<std::pair<int, std::function<void(A...)>>> listeners_;
+    using Listener = std::pair<int, std::function<void(A...)>>;
+    std::vector<Listener> listeners_;
+    std::vector<std::vector<Listener>> copies_;
+    size_t depth_ = 0;
     int next_ = 0;
 };
 

@@ -45,6 +45,9 @@ Mixer::Params ParamsFor(const AudioSource& s, const AudioListener* listener) {
 
 AudioSystem::AudioSystem(bool headless, std::string contentRoot)
     : mixer_(std::make_unique<Mixer>()) {
+    // A listed source has had a voice since the last tune: twice the voices is room for a frame
+    // of steps cutting each other off.
+    sounding_.reserve(2 * Mixer::kMaxVoices);
     if (!contentRoot.empty()) AudioClips::SetContentRoot(std::move(contentRoot));
     if (!headless) {
         std::string why;

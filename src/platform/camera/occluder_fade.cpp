@@ -23,6 +23,19 @@ bool OccluderFade::Aim(vec3& aim, const SceneObject*& looked) const {
     return true;
 }
 
+void OccluderFade::Awake() {
+    constexpr size_t kOccluders = 32;  // faded at once
+    constexpr size_t kClouds = 128;    // thinned at once (a battle's dust, sparks and smoke)
+    constexpr size_t kReady = 8;       // records made ahead, each with room for its parts
+    constexpr size_t kParts = 16;
+    faded_.reserve(kOccluders);
+    clouds_.reserve(kClouds);
+    spare_.reserve(kOccluders);
+    overlaps_.reserve(kOccluders);
+    renderers_.reserve(kParts);
+    while (spare_.size() < kReady) spare_.emplace_back().parts.reserve(kParts);
+}
+
 void OccluderFade::LateUpdate() {
     for (Faded& f : faded_) f.blocking = false;
     for (Cloud& c : clouds_) c.blocking = false;

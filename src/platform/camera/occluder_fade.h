@@ -28,6 +28,8 @@ class OccluderFade : public Component {
     float cloudRadius = 0;
     float cloudAlpha = 0.1f;
 
+    // Room for the occluders and clouds of a busy view, made before the first one fades.
+    void Awake() override;
     void LateUpdate() override;
     // Every faded occluder gets its own look back at once.
     void OnDisable() override;

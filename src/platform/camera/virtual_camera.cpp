@@ -251,6 +251,10 @@ float OrbitCamera::ClearLength(vec3 aim, vec3 wanted) const {
     return std::max(0.0f, std::min(length, hit.distance - cameraRadius));
 }
 
+void ClearViewCamera::Awake() {
+    overlaps_.reserve(32);
+}
+
 void ClearViewCamera::OnEnable() {
     VirtualCamera::OnEnable();
     placedFor_.reset();  // every shot picks its place afresh

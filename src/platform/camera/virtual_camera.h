@@ -168,6 +168,7 @@ class ClearViewCamera : public VirtualCamera {
     float targetRadius = 0;    // metres either side of the aim point that must be seen too
     float searchStep = 15;     // degrees between the headings tried
 
+    void Awake() override;  // room for what a pick finds round a spot
     void OnEnable() override;
     void UpdateRig(float dt, bool snap) override;
 

@@ -31,11 +31,19 @@ void SetFileReadListener(FileReadListener listener) {
 
 std::optional<std::string> ReadFileLimited(const std::string& path, size_t maxBytes,
                                            std::string* error, int* errnoOut) {
-    auto fail = [&](const std::string& why, int err) -> std::optional<std::string> {
+    std::string out;
+    if (!ReadFileLimitedInto(path, maxBytes, out, error, errnoOut)) return std::nullopt;
+    return out;
+}
+
+bool ReadFileLimitedInto(const std::string& path, size_t maxBytes, std::string& out,
+                         std::string* error, int* errnoOut) {
+    auto fail = [&](const std::string& why, int err) {
         if (error) *error = why;
         if (errnoOut) *errnoOut = err;
-        return std::nullopt;
+        return false;
     };
+    out.clear();
     if (errnoOut) *errnoOut = 0;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -60,7 +68,6 @@ std::optional<std::string> ReadFileLimited(const std::string& path, size_t maxBy
                     0);
     }
     // Read until the end, but never past the limit: a file that grows while we read is refused.
-    std::string out;
     out.reserve(static_cast<size_t>(st.st_size));
     char buffer[64 * 1024];
     for (;;) {
@@ -82,7 +89,7 @@ std::optional<std::string> ReadFileLimited(const std::string& path, size_t maxBy
     ::close(fd);
     std::lock_guard lock(gListenerMutex);
     if (gListener) gListener(path, out);
-    return out;
+    return true;
 }
 
 bool ResolvesInside(const std::string& root, const std::string& path) {

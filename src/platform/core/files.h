@@ -15,6 +15,9 @@
 // open or read failure (0 otherwise), so callers can tell an unreadable file from a damaged one.
 std::optional<std::string> ReadFileLimited(const std::string& path, size_t maxBytes,
                                            std::string* error, int* errnoOut = nullptr);
+// The same into `out` (emptied first, its room kept): false on a refusal, `out` then unspecified.
+bool ReadFileLimitedInto(const std::string& path, size_t maxBytes, std::string& out,
+                         std::string* error, int* errnoOut = nullptr);
 
 // Told of every file ReadFileLimited has read whole (the path as given, its bytes), from any
 // thread; one listener at a time, none by default. A recording lists the content its run read.

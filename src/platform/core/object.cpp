@@ -18,7 +18,12 @@ Handle HandleTable::Acquire(Object* target) {
             pages_[page] = new uint32_t[kPageSize];
             for (uint32_t i = 0; i < kPageSize; ++i) pages_[page][i] = 1;
         }
-        if (targets_.size() <= slot) targets_.resize(slot + 1, nullptr);
+        if (targets_.size() <= slot) {
+            targets_.resize(slot + 1, nullptr);
+            // Room for every slot handed out to come back: a release never grows the list.
+            if (freeSlots_.capacity() < targets_.capacity())
+                freeSlots_.reserve(targets_.capacity());
+        }
     }
     targets_[slot] = target;
     return {slot, pages_[slot >> kPageBits][slot & (kPageSize - 1)]};

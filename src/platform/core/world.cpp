@@ -36,6 +36,7 @@ World::World() : sequences_(std::make_unique<SequenceScheduler>(*this)) {
     dueDestroys_.reserve(64);
     graveyard_.reserve(64);
     componentGraveyard_.reserve(64);
+    invokes_.reserve(64);
 }
 
 World::~World() {
@@ -308,10 +309,14 @@ LiveList& World::LiveListOf(uint8_t kind) {
         list->kind_ = kind;
         list->world_ = this;
         live_[kind] = std::move(list);
-        live_[kind]->items_.reserve(256);  // the copies a fight switches on join without growing
         ++kindEpoch_;
-        kindMasks_.clear();
         const KindTest test = Kinds()[kind];
+        LiveList& l = *live_[kind];
+        for (auto& o : objects_)
+            if (o && !o->destroyed_)
+                for (auto& cp : o->components_)
+                    if (!cp->destroyed_ && test(cp.get())) ++l.members_;
+        l.items_.reserve(std::max<size_t>(256, 2 * l.members_));
         for (auto& o : objects_) {
             if (!o || o->destroyed_) continue;
             for (auto& cp : o->components_) {
@@ -330,17 +335,38 @@ LiveList& World::LiveListOf(uint8_t kind) {
     return *live_[kind];
 }
 
-void World::JoinLiveLists(Component& c) {
-    if (live_.empty()) return;
+uint64_t World::KindMaskOf(Component& c) {
     if (c.kindEpoch_ != kindEpoch_) {
-        auto [it, fresh] = kindMasks_.try_emplace(std::type_index(typeid(c)), 0);
-        if (fresh)
+        KindMask& m = kindMasks_[std::type_index(typeid(c))];
+        if (m.epoch != kindEpoch_) {
+            m.mask = 0;
             for (size_t k = 0; k < live_.size(); ++k)
-                if (live_[k] && Kinds()[k](&c)) it->second |= uint64_t{1} << k;
-        c.kindMask_ = it->second;
+                if (live_[k] && Kinds()[k](&c)) m.mask |= uint64_t{1} << k;
+            m.epoch = kindEpoch_;
+        }
+        c.kindMask_ = m.mask;
         c.kindEpoch_ = kindEpoch_;
     }
-    for (uint64_t m = c.kindMask_; m && c.liveCount_ < Component::kMaxLiveLists; m &= m - 1) {
+    return c.kindMask_;
+}
+
+void World::CountMember(Component& c, int change) {
+    if (live_.empty()) return;
+    for (uint64_t m = KindMaskOf(c); m; m &= m - 1) {
+        LiveList& l = *live_[static_cast<size_t>(__builtin_ctzll(m))];
+        if (change < 0) {
+            if (l.members_ > 0) --l.members_;
+            continue;
+        }
+        // Twice the members: each may leave (a hole until the next walk) and join again.
+        if (++l.members_ * 2 > l.items_.capacity())
+            l.items_.reserve(std::max(l.members_ * 2, l.items_.capacity() * 2));
+    }
+}
+
+void World::JoinLiveLists(Component& c) {
+    if (live_.empty()) return;
+    for (uint64_t m = KindMaskOf(c); m && c.liveCount_ < Component::kMaxLiveLists; m &= m - 1) {
         const auto kind = static_cast<uint8_t>(__builtin_ctzll(m));
         LiveList& l = *live_[kind];
         const uint64_t o = c.gameObject_->serial_;
@@ -421,6 +447,7 @@ void World::CompactLists() {
 
 void World::OnComponentAdded(Component& c) {
     c.serial_ = nextComponentSerial_++;
+    CountMember(c, +1);
     SceneObject& o = *c.gameObject_;
     if (!o.placed_ || !o.activeInHierarchy_) return;
     Awaken(c);
@@ -595,6 +622,7 @@ void World::DestroyComponentNow(Component& c) {
         WalkGuard guard(*this);  // OnDisable/OnDestroy may even destroy the component's object
         sequences_->StopAll(c);
         DisableComponent(c);
+        CountMember(c, -1);
         c.destroyed_ = true;
         ++c.gameObject_->componentsVersion_;
         if (c.awoken_) c.OnDestroy();
@@ -715,7 +743,8 @@ void World::RunDeferredDestroys() {
 
 void World::AddInvoke(Component& c, std::string_view op, float delay, float rate, bool repeating) {
     if (c.destroyed_) return;
-    std::vector<const OperationInfo*> ops;
+    static thread_local std::vector<const OperationInfo*> ops;  // kept: a hit may call this
+    ops.clear();
     if (c.type_) c.type_->FindOperations(op, ops);
     if (!ChooseOverload(ops, Value{})) {
         Log::Error("Invoke: '{}' has no operation '{}' without arguments", c.typeName(), op);

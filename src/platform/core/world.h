@@ -68,6 +68,7 @@ class LiveList {
     friend class LiveComponents;
     std::vector<Component*> items_;
     size_t holes_ = 0;
+    size_t members_ = 0;  // components of the kind that exist, live or not: the list's room
     bool unsorted_ = false;
     uint64_t lastObject_ = 0, lastComponent_ = 0;  // serials of the latest to join
     int walkers_ = 0;
@@ -278,6 +279,11 @@ class World {
     LiveList& LiveListOf(uint8_t kind);
     void JoinLiveLists(Component& c);
     void LeaveLiveLists(Component& c);
+    // The live lists `c` belongs in, as bits of kinds (cached per type).
+    uint64_t KindMaskOf(Component& c);
+    // A component came into being (+1) or was destroyed (-1): its lists keep room for every
+    // member of their kind, so switching on a pooled copy never grows one.
+    void CountMember(Component& c, int change);
     void TidyLiveList(LiveList& list);
 
     enum List { kUpdateList, kLateList, kFixedList, kListCount };
@@ -355,7 +361,13 @@ class World {
     // Live lists by kind (null for kinds no system of this world has asked for), and which kinds
     // each component type belongs to; the epoch moves on whenever a kind is added.
     std::vector<std::unique_ptr<LiveList>> live_;
-    std::unordered_map<std::type_index, uint64_t> kindMasks_;
+    // The lists each type belongs in, as of the epoch it was worked out in (a new list makes it
+    // stale; kept, not cleared, so a type already seen costs no new entry).
+    struct KindMask {
+        uint64_t mask = 0;
+        uint32_t epoch = 0;
+    };
+    std::unordered_map<std::type_index, KindMask> kindMasks_;
     uint32_t kindEpoch_ = 1;
     uint64_t nextObjectSerial_ = 1;
     uint64_t nextComponentSerial_ = 1;

@@ -41,6 +41,9 @@ class Collider : public Component {
     friend class PhysicsWorld;
     friend class Rigidbody;
     PhysicsBody* body_ = nullptr;  // owned by the physics world
+    // Colliders this one never pairs with (`PhysicsWorld::IgnoreCollision`); a copy starts with
+    // none.
+    std::vector<Ref<Collider>> ignored_;
     // The record of the body while the collider is out of the world (switched off, or made ready
     // ahead), so that coming back in makes none.
     struct SpareDeleter {
@@ -201,6 +204,12 @@ class PhysicsWorld : public EngineSystem {
     // Layers 0..31; collisions between the two layers are off while ignored (both ways).
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
+    // The two colliders never touch nor overlap while ignored, and hear nothing of each other: a
+    // pair they are in ends now (the next step sends its exits). Told again, they meet at the next
+    // step either of them moves. Kept on the colliders, so it holds before they are simulated and
+    // when they are built again. Queries are not affected.
+    static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+    static bool GetIgnoreCollision(const Collider& a, const Collider& b);
     // Whether ray casts and overlaps report triggers (on by default).
     bool queriesHitTriggers = true;
 
@@ -229,6 +238,7 @@ class PhysicsWorld : public EngineSystem {
         bool trigger;
     };
     void Build(Collider& c, Rigidbody* body);
+    void MeetIgnored(Collider& c, bool ignore);
     void Adopt();
     void RefreshFilters();
     void PushPoses();
@@ -241,6 +251,8 @@ class PhysicsWorld : public EngineSystem {
     // walk the moving tree.
     void TakeMovingLayers();
     void PrepareRay(int layerMask);
+    // After bodies_ gained room or a body on `layer` came in: room in the per-step lists.
+    void RoomForRecords(int layer);
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;

@@ -92,14 +92,56 @@ struct QueryBroadphase : btDbvtBroadphase {
     }
 };
 
+// Bullet's deterministic mode sorts the contacts of each island by the bodies' ids before the
+// solver meets them, so the order no longer follows the history of the pair cache (a pair that is
+// filtered out, or one that ends, swaps another into its place). The sorted dispatch of pairs that
+// comes with the mode (a fresh array and a sort at every step) adds nothing to that: each pair's
+// contacts are its own. Pairs are dispatched in the cache's order.
+struct CacheOrderDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    struct Near : btOverlapCallback {
+        Near(btCollisionDispatcher& d, const btDispatcherInfo& info) : d(d), info(info) {}
+        bool processOverlap(btBroadphasePair& pair) override {
+            (*d.getNearCallback())(pair, d, info);
+            return false;  // the pair stays
+        }
+        btCollisionDispatcher& d;
+        const btDispatcherInfo& info;
+    };
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* d) override {
+        Near near(*this, info);
+        cache->processAllOverlappingPairs(&near, d);
+    }
+};
+
+// Bullet brings the bounds of every active object up to date before it looks for pairs. A kinematic
+// body the physics system moved this step already had its bounds brought up to date with its new
+// pose, which Bullet's step does not change: doing it again finds the same box and changes
+// nothing, so those bodies are passed over.
+struct StepWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    int step = 0;  // the mark of the bodies whose bounds this step already set
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->getUserIndex2() == step && o->isKinematicObject()) continue;
+            updateSingleAabb(o);
+        }
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    CacheOrderDispatcher dispatcher{&config};
     QueryBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     // The moving proxies by layer as last taken; the lists are reused by every step.
     std::array<std::vector<btDbvtProxy*>, 32> movingByLayer;
+    uint32_t layersWithRoom = 0;  // layers whose list has room for every body
+    size_t roomFor = 0;           // the bodies the lists have room for
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -316,6 +358,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(ToBt(gravity_));
     // Static colliders only change their bounds when they move; moving ones are updated one by one.
     impl_->world.setForceUpdateAllAabbs(false);
+    // The solver meets each island's contacts sorted by body (see CacheOrderDispatcher).
+    impl_->world.getDispatchInfo().m_deterministicOverlappingPairs = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -392,8 +436,71 @@ void PhysicsWorld::PrepareRay(int layerMask) {
     if (!bp.restingOnly) bp.movingFewLists = 0;
 }
 
+bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) {
+    // By handle: a collider destroyed meanwhile matches nothing, and nothing is looked up.
+    const bool fromA = a.ignored_.size() <= b.ignored_.size();
+    const auto& list = fromA ? a.ignored_ : b.ignored_;
+    const Handle other = (fromA ? b : a).handle();
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Ref<Collider>& r) { return r.handle() == other; });
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    if (&a == &b || GetIgnoreCollision(a, b) == ignore) return;
+    for (auto [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        auto& list = self->ignored_;
+        // Entries of destroyed colliders go whenever the list changes.
+        std::erase_if(list, [&](const Ref<Collider>& r) { return !r || r == other; });
+        if (ignore) list.emplace_back(other);
+    }
+    if (!a.body_ || !b.body_ || a.body_->owner != b.body_->owner) return;
+    btCollisionObject* oa = a.body_->object.get();
+    btCollisionObject* ob = b.body_->object.get();
+    oa->setIgnoreCollisionCheck(ob, ignore);
+    ob->setIgnoreCollisionCheck(oa, ignore);
+    if (!ignore) return;
+    // Their contact goes now (the next step's diff sends the exits of an overlap it was); the
+    // broadphase pair stays, Bullet just no longer looks into it.
+    Impl& impl = *a.body_->owner->impl_;
+    btOverlappingPairCache* cache = impl.broadphase.getOverlappingPairCache();
+    if (btBroadphasePair* pair =
+            cache->findPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle()))
+        cache->cleanOverlappingPair(*pair, &impl.dispatcher);
+}
+
+// Bullet's side of the colliders a body in the world ignores, and theirs of it: set when it comes
+// in, taken back when it leaves (Bullet keeps the objects' addresses).
+void PhysicsWorld::MeetIgnored(Collider& c, bool ignore) {
+    btCollisionObject* self = c.body_->object.get();
+    for (const Ref<Collider>& r : c.ignored_)
+        if (Collider* o = r.get(); o && o->body_ && o->body_->owner == this) {
+            self->setIgnoreCollisionCheck(o->body_->object.get(), ignore);
+            o->body_->object->setIgnoreCollisionCheck(self, ignore);
+        }
+}
+
 int PhysicsWorld::MaskOf(int layer) const {
     return static_cast<int>(matrix_[layer]);
+}
+
+void PhysicsWorld::RoomForRecords(int layer) {
+    // bodies_ has room for every collider that is in or has been made ready to come in; the
+    // lists a step and a ray fill follow it, so a pooled copy switched on grows none of them.
+    Impl& impl = *impl_;
+    const uint32_t bit = 1u << std::clamp(layer, 0, 31);
+    const size_t room = bodies_.capacity();
+    if (room == impl.roomFor && (impl.layersWithRoom & bit)) return;
+    impl.layersWithRoom |= bit;
+    impl.roomFor = room;
+    // Grown by doubling: a pool readying its copies one by one copies each list a few times only.
+    auto grow = [](auto& list, size_t n) {
+        if (list.capacity() < n) list.reserve(std::max(n, 2 * list.capacity()));
+    };
+    for (uint32_t bits = impl.layersWithRoom; bits != 0; bits &= bits - 1)
+        grow(impl.movingByLayer[static_cast<size_t>(std::countr_zero(bits))], room);
+    // About one contact a body at rest on the ground; a collapse's rubble piles on that.
+    for (auto* list : {&pairs_, &scratchPairs_, &entered_, &exited_, &endedPairs_})
+        grow(*list, 2 * room);
 }
 
 void PhysicsWorld::ReserveBody(Collider& c) {
@@ -401,7 +508,9 @@ void PhysicsWorld::ReserveBody(Collider& c) {
     c.spare_.reset(new PhysicsBody);
     // Room for every collider ever made ready to be in at once, on top of those in now.
     ++readied_;
-    bodies_.reserve(bodies_.size() + readied_);
+    if (const size_t n = bodies_.size() + readied_; bodies_.capacity() < n)
+        bodies_.reserve(std::max(n, 2 * bodies_.capacity()));
+    RoomForRecords(c.gameObject().layer);
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -489,7 +598,9 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
     else
         impl_->world.addCollisionObject(b.object.get(), groupBits, MaskOf(b.layer));
     c.body_ = &b;
+    if (!c.ignored_.empty()) MeetIgnored(c, true);
     bodies_.push_back(std::move(body));
+    RoomForRecords(b.layer);
     movingLayersKnown_ = false;  // a new proxy starts among the moving ones
 }
 
@@ -501,6 +612,7 @@ void PhysicsWorld::Remove(Collider& c, bool sendExits) {
         rb->velocity_ = FromBt(b->rigid()->getLinearVelocity());
         rb->angularVelocity_ = FromBt(b->rigid()->getAngularVelocity());
     }
+    if (!c.ignored_.empty()) MeetIgnored(c, false);
     if (btRigidBody* r = b->rigid())
         impl_->world.removeRigidBody(r);
     else
@@ -656,6 +768,8 @@ void PhysicsWorld::PushPoses() {
             if (!rb->isKinematic) {
                 r->setInterpolationWorldTransform(PoseOf(t));
                 r->activate(true);
+            } else {
+                r->setUserIndex2(impl_->world.step);
             }
             impl_->world.updateSingleAabb(r);
         } else {
@@ -769,6 +883,7 @@ void PhysicsWorld::PhysicsStep(float fixedDt) {
     if (fixedDt <= 0) return;
     fixedDt_ = fixedDt;
     if (!adopted_) Adopt();
+    ++impl_->world.step;
     RefreshFilters();
     PushPoses();
     impl_->world.stepSimulation(fixedDt, 0, fixedDt);

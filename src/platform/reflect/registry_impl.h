@@ -29,6 +29,12 @@ constexpr ArgKind KindOf() {
                       "operations take bool, int, float, string, an enum or an object pointer");
 }
 
+// A text argument as the call site holds it; an argument of another kind reads as "".
+inline const std::string& TextArg(const Value& v) {
+    static const std::string kNone;
+    return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : kNone;
+}
+
 template <class A>
 std::remove_cvref_t<A> ConvertArg(const Value& v) {
     using D = std::remove_cvref_t<A>;
@@ -202,8 +208,12 @@ class Registry::Builder {
                 };
             }
             op.invoke = [call](Object* self, const Value& v) {
-                if (T* s = reflect_detail::SelfCast<T>(self))
-                    call(s, reflect_detail::ConvertArg<Arg>(v));
+                if (T* s = reflect_detail::SelfCast<T>(self)) {
+                    if constexpr (std::is_same_v<Arg, std::string>)
+                        call(s, reflect_detail::TextArg(v));  // copied only if taken by value
+                    else
+                        call(s, reflect_detail::ConvertArg<Arg>(v));
+                }
             };
         } else {
             op.arg = ArgKind::None;

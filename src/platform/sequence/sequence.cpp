@@ -20,6 +20,11 @@ struct FreeFrame {
 };
 // Sequences live on the main thread; another thread's frames keep lists of their own.
 thread_local FreeFrame* gFreeFrames[kFrameClasses] = {};
+thread_local size_t gFreeCount[kFrameClasses] = {};
+thread_local size_t gLastFrameBytes = 0;  // of the frame made last, for ReserveFrameLike
+// Reservations stop adding frames of a size once this many are free: a scene loaded again and
+// again finds its frames already there.
+constexpr size_t kKeepAtMost = 1024;
 
 size_t FrameClass(size_t bytes) {
     return (bytes + kFrameGrain - 1) / kFrameGrain;
@@ -27,10 +32,12 @@ size_t FrameClass(size_t bytes) {
 }  // namespace
 
 void* TimedSequence::promise_type::operator new(std::size_t bytes) {
+    gLastFrameBytes = bytes;
     const size_t c = FrameClass(bytes);
     if (!kPoolFrames || c >= kFrameClasses) return ::operator new(bytes);
     if (FreeFrame* f = gFreeFrames[c]) {
         gFreeFrames[c] = f->next;
+        --gFreeCount[c];
         return f;
     }
     return ::operator new(c* kFrameGrain);
@@ -42,6 +49,18 @@ void TimedSequence::promise_type::operator delete(void* frame, std::size_t bytes
     auto* f = static_cast<FreeFrame*>(frame);
     f->next = gFreeFrames[c];
     gFreeFrames[c] = f;
+    ++gFreeCount[c];
+}
+
+void TimedSequence::ReserveFrameLike(TimedSequence sample) {
+    if (!sample.h_) return;
+    const size_t c = FrameClass(gLastFrameBytes);  // the sample's: nothing was made since
+    sample = TimedSequence();                      // its frame back on the list
+    if (!kPoolFrames || c >= kFrameClasses || gFreeCount[c] >= kKeepAtMost) return;
+    auto* f = static_cast<FreeFrame*>(::operator new(c* kFrameGrain));
+    f->next = gFreeFrames[c];
+    gFreeFrames[c] = f;
+    ++gFreeCount[c];
 }
 
 void TimedSequence::promise_type::unhandled_exception() {

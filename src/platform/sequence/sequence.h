@@ -73,6 +73,10 @@ class TimedSequence {
     ~TimedSequence() {
         if (h_) h_.destroy();  // never started
     }
+    // One more frame of the size `sample` has (a sequence made and never started) goes onto the
+    // free list: a component that runs such a sequence at most once at a time makes its frame at
+    // its start, not in the frame of the first run. A no-op once plenty of that size are free.
+    static void ReserveFrameLike(TimedSequence sample);
     Handle_t release() {
         Handle_t h = h_;
         h_ = nullptr;

@@ -50,25 +50,56 @@ void SetAtomicWriteHook(AtomicWriteHook hook, void* context) {
     gHookContext = context;
 }
 
+namespace {
+// The folder (C text for open()) and the temporary name of the write under way, kept between
+// writes so a save builds no text unless it fails.
+struct WriteNames {
+    std::string folder, temp;
+};
+void Name(WriteNames& names, std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view(".")
+                                    : slash == 0                    ? std::string_view("/")
+                                                                    : path.substr(0, slash);
+    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    names.folder.assign(folder);
+    // Same folder as the target, so the rename never crosses file systems.
+    names.temp.assign(folder).append(folder == "/" ? "." : "/.").append(file).append(".XXXXXX");
+}
+thread_local WriteNames tKept;
+thread_local bool tKeptInUse = false;  // a write from inside a write names its files apart
+}  // namespace
+
+void PrepareAtomicWrite(std::string_view path) {
+    if (!tKeptInUse) Name(tKept, path);
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
                          const std::function<void()>& beforeRename) {
-    std::filesystem::path target(path);
-    std::string folder = target.parent_path().string();
-    if (folder.empty()) folder = ".";
-    // Same folder as the target, so the rename never crosses file systems.
-    std::string temp = folder + "/." + target.filename().string() + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
+    WriteNames own;
+    const bool keep = !tKeptInUse;
+    WriteNames& names = keep ? tKept : own;
+    Name(names, path);
+    struct InUse {
+        bool on;
+        explicit InUse(bool o) : on(o) {
+            if (on) tKeptInUse = true;
+        }
+        ~InUse() {
+            if (on) tKeptInUse = false;
+        }
+    } inUse(keep);
+    const std::string& folder = names.folder;
+    std::string& temp = names.temp;
 
     const StepOutcome create = Step(AtomicWriteStep::CreateTemp);
     if (create == StepOutcome::Stop) return false;
     if (create == StepOutcome::Fail) errno = EIO;
-    const int fd = create == StepOutcome::Fail ? -1 : ::mkstemp(name.data());
+    const int fd = create == StepOutcome::Fail ? -1 : ::mkstemp(temp.data());
     if (fd < 0) {
         SetError(error, "cannot create a temporary file in '" + folder + "'");
         return false;
     }
-    temp.assign(name.data());
     auto fail = [&](const std::string& what, bool open) {
         SetError(error, what);
         if (open) CloseKeepingErrno(fd);

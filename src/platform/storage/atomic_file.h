@@ -15,6 +15,10 @@
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error,
                          const std::function<void()>& beforeRename = {});
 
+// Makes the room a write to `path` needs for its names, so that a later write there (a save in
+// the middle of play) allocates nothing.
+void PrepareAtomicWrite(std::string_view path);
+
 // Temporary files that a write killed midway left beside `path` (".<name>.XXXXXX"); they are
 // removed. Call it only while no other process may be writing the same file (the data folder
 // lock). Returns how many were removed.

@@ -72,7 +72,26 @@ void CreatePrivately(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+constexpr size_t kSpareKeys = 32;  // new keys a run can set before a record is allocated
+constexpr size_t kKeyRoom = 48;    // characters of a new key held without allocating
+}  // namespace
+
 PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
+    OpenOrKeepInMemory();
+    // Records for new keys, and room for them in the table and the batch.
+    values_.reserve(values_.size() + kSpareKeys);
+    changed_.reserve(values_.size() + kSpareKeys);
+    spare_.reserve(kSpareKeys);
+    Values made;
+    for (size_t i = 0; i < kSpareKeys; ++i) made.try_emplace(std::to_string(i));
+    while (!made.empty()) {
+        spare_.push_back(made.extract(made.begin()));
+        spare_.back().key().reserve(kKeyRoom);
+    }
+}
+
+void PreferenceStore::OpenOrKeepInMemory() {
     if (Open() && Load()) return;
     const bool damaged = LooksDamaged(path_, code_);
     Close();
@@ -172,63 +191,108 @@ void PreferenceStore::Close() {
     db_ = nullptr;
 }
 
-int PreferenceStore::GetInt(const std::string& key, int def) {
+const PreferenceStore::Entry* PreferenceStore::Find(std::string_view key) const {
     auto it = values_.find(key);
-    return it != values_.end() && !it->second.isText ? it->second.number : def;
+    return it != values_.end() && !it->second.gone ? &it->second : nullptr;
 }
 
-void PreferenceStore::SetInt(const std::string& key, int value) {
-    auto [it, added] = values_.try_emplace(key);
-    Entry& e = it->second;
+PreferenceStore::Values::value_type& PreferenceStore::Slot(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) return *it;
+    Values::iterator made;
+    if (spare_.empty()) {
+        made = values_.try_emplace(std::string(key)).first;
+    } else {
+        Values::node_type node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key().assign(key);
+        node.mapped() = Entry{};
+        made = values_.insert(std::move(node)).position;
+    }
+    made->second.gone = true;  // not there until it is set
+    return *made;
+}
+
+void PreferenceStore::MarkChanged(Values::value_type& v) {
+    if (v.second.changed) return;
+    v.second.changed = true;
+    changed_.push_back(&v);
+}
+
+int PreferenceStore::GetInt(std::string_view key, int def) {
+    const Entry* e = Find(key);
+    return e && !e->isText ? e->number : def;
+}
+
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    Values::value_type& slot = Slot(key);
+    Entry& e = slot.second;
     // values_ is what the disk will hold after the next commit, so an equal value changes nothing.
-    if (!added && !e.isText && e.number == value) return;
+    if (!e.gone && !e.isText && e.number == value) return;
+    e.gone = false;
     e.isText = false;
     e.number = value;
     e.text.clear();
-    dirty_.insert(key);
+    MarkChanged(slot);
 }
 
-std::string PreferenceStore::GetString(const std::string& key, const std::string& def) {
-    auto it = values_.find(key);
-    return it != values_.end() && it->second.isText ? it->second.text : def;
+std::string PreferenceStore::GetString(std::string_view key, const std::string& def) {
+    const Entry* e = Find(key);
+    return e && e->isText ? e->text : def;
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) {
-    auto [it, added] = values_.try_emplace(key);
-    Entry& e = it->second;
-    if (!added && e.isText && e.text == value) return;
+void PreferenceStore::SetString(std::string_view key, const std::string& value) {
+    Values::value_type& slot = Slot(key);
+    Entry& e = slot.second;
+    if (!e.gone && e.isText && e.text == value) return;
+    e.gone = false;
     e.isText = true;
     e.number = 0;
     e.text = value;
-    dirty_.insert(key);
+    MarkChanged(slot);
 }
 
-bool PreferenceStore::HasKey(const std::string& key) {
-    return values_.contains(key);
+bool PreferenceStore::HasKey(std::string_view key) {
+    return Find(key) != nullptr;
 }
 
-void PreferenceStore::DeleteKey(const std::string& key) {
+void PreferenceStore::DeleteKey(std::string_view key) {
     // A key missing from memory is not on disk either, or its removal is already pending.
-    if (values_.erase(key) > 0) dirty_.insert(key);
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.gone) return;
+    Entry& e = it->second;
+    e.gone = true;
+    e.isText = false;
+    e.number = 0;
+    e.text.clear();
+    MarkChanged(*it);
 }
 
 void PreferenceStore::DeleteAll() {
     values_.clear();
-    dirty_.clear();
+    changed_.clear();
     clearAll_ = true;
+}
+
+void PreferenceStore::SettleBatch() {
+    for (Values::value_type* v : changed_) {
+        v->second.changed = false;
+        if (!v->second.gone) continue;
+        auto node = values_.extract(v->first);
+        if (spare_.size() < spare_.capacity()) spare_.push_back(std::move(node));
+    }
+    changed_.clear();
+    clearAll_ = false;
 }
 
 void PreferenceStore::Commit() {
     if (!dirty()) return;
     if (!db_) {
         // Memory only: there is nowhere to write, so the batch is simply done.
-        dirty_.clear();
-        clearAll_ = false;
+        SettleBatch();
         return;
     }
     if (WriteBatch()) {
-        dirty_.clear();
-        clearAll_ = false;
+        SettleBatch();
         commitFailing_ = false;
         error_.clear();
     }
@@ -247,13 +311,12 @@ bool PreferenceStore::WriteBatch() {
         return false;
     }
     bool good = !clearAll_ || run(clear_);
-    for (auto it = dirty_.begin(); good && it != dirty_.end(); ++it) {
-        const std::string& key = *it;
-        auto v = values_.find(key);
-        sqlite3_stmt* s = v == values_.end() ? remove_ : upsert_;
+    for (size_t i = 0; good && i < changed_.size(); ++i) {
+        const std::string& key = changed_[i]->first;
+        const Entry& e = changed_[i]->second;
+        sqlite3_stmt* s = e.gone ? remove_ : upsert_;
         sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (v != values_.end()) {
-            const Entry& e = v->second;
+        if (!e.gone) {
             if (e.isText) {
                 sqlite3_bind_null(s, 2);
                 sqlite3_bind_text(s, 3, e.text.data(), static_cast<int>(e.text.size()),

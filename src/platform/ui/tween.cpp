@@ -189,8 +189,13 @@ Tween TweenSystem::Create(TweenKind kind, const Object* target, float duration) 
         free_.pop_back();
     } else {
         i = used_++;
-        if ((i >> kChunkBits) >= chunks_.size())
+        if ((i >> kChunkBits) >= chunks_.size()) {
             chunks_.push_back(std::make_unique<TweenSlot[]>(size_t{1} << kChunkBits));
+            // Every slot there is can be freed (or be dying) at once without the lists growing.
+            const size_t slots = chunks_.size() << kChunkBits;
+            free_.reserve(slots);
+            dying_.reserve(slots);
+        }
     }
     TweenSlot& s = slot(i);
     const uint32_t generation = s.generation;
