@@ -152,6 +152,33 @@ BENCHMARK(BM_RenderCityFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 
+// What the sun's shadow map costs the scene pass at 1280x720, on a machine shared with other
+// work: frames with the map off and on alternate, so a slow spell weighs on both sides alike.
+void BM_RenderShadowCost(benchmark::State& state) {
+    Scene& s = Shared(1280, 720);
+    if (!s.render) {
+        state.SkipWithError(("no GL context: " + s.error).c_str());
+        return;
+    }
+    World& w = *s.world;
+    std::vector<Light*> lights;
+    w.FindAll(lights);
+    double scene[2] = {0, 0};
+    int64_t pairs = 0;
+    for (auto _ : state) {
+        for (int on = 0; on < 2; ++on) {
+            for (Light* l : lights) l->shadows = on != 0;
+            w.Frame(1.0f / 60);
+            scene[on] += s.render->timings().scene;
+        }
+        ++pairs;
+    }
+    state.counters["scene_off_ms"] = scene[0] / pairs;
+    state.counters["scene_on_ms"] = scene[1] / pairs;
+    state.counters["on_over_off"] = scene[0] > 0 ? scene[1] / scene[0] : 0;
+}
+BENCHMARK(BM_RenderShadowCost)->Unit(benchmark::kMillisecond)->MinTime(4);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -303,27 +303,77 @@ TEST_F(GlWorld, TheLightBrightensTheFacesItFallsOn) {
 }
 
 TEST_F(GlWorld, TheSunsShadowFallsUnderACasterAndNotUnderOneThatCastsNone) {
-    // The sun straight down, a block floating over the ground ahead: its shadow lies on the
-    // ground where the eye looks under it (row 139 of 180 is the ground below the block).
-    float ground[2];
-    for (int casts = 0; casts < 2; ++casts) {
-        SCOPED_TRACE(casts);
-        Reset();
-        Show(R"({ "id": "Sun", "rotation": [90, 0, 0], "components": [ { "type": "Light",
+    // The sun straight down, a block floating over a receiver ahead: its shadow lies on the
+    // receiver's top where the eye looks under it (row 139 of 180 is that top, below the block).
+    // Receivers in each pose the lit pass treats apart: upright (only its upper triangles can
+    // take a shadow), tilted so far that a side faces the sky (there the shadow falls), and
+    // round.
+    struct Case {
+        const char* receiver;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {R"("position": [0, -10, 30], "scale": [80, 1, 80], "components": [
+            { "type": "MeshRenderer", "mesh": "Box")",
+         "shadow.png"},
+        {R"("position": [-5, -18.66, 30], "rotation": [0, 0, 60], "scale": [20, 20, 20], "components": [
+            { "type": "MeshRenderer", "mesh": "Box")",
+         ""},
+        {R"("position": [0, -17, 30], "scale": [20, 20, 20], "components": [
+            { "type": "MeshRenderer", "mesh": "Sphere")",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.receiver);
+        float top[2];
+        for (int casts = 0; casts < 2; ++casts) {
+            SCOPED_TRACE(casts);
+            Reset();
+            Show(
+                R"({ "id": "Sun", "rotation": [90, 0, 0], "components": [ { "type": "Light",
                   "shadows": true, "shadowStrength": 1, "shadowDistance": 60 } ] },
-              { "id": "Ground", "position": [0, -10, 30], "scale": [80, 1, 80], "components": [
-                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
-                  "castShadows": false } ] },
-              { "id": "Block", "position": [0, 0, 30], "scale": [8, 2, 8], "components": [
+              { "id": "Receiver", )" +
+                    std::string(c.receiver) +
+                    R"(, "materials": ["materials/white.material.json"], "castShadows": false } ] },
+              { "id": "Block", "position": [0, 0, 30], "scale": [16, 2, 16], "components": [
                 { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
                   "castShadows": )" +
-                 std::string(casts ? "true" : "false") + R"( } ] })",
-             R"("fog": false, "ambientLight": [0.2, 0.2, 0.2, 1])");
-        ground[casts] =
-            Mean(Frame(casts ? "shadow.png" : ""), kWidth / 2 - 4, 137, kWidth / 2 + 4, 141).r;
+                    std::string(casts ? "true" : "false") + R"( } ] })",
+                R"("fog": false, "ambientLight": [0.2, 0.2, 0.2, 1])");
+            top[casts] =
+                Mean(Frame(casts ? c.shot : ""), kWidth / 2 - 4, 137, kWidth / 2 + 4, 141).r;
+        }
+        EXPECT_GT(top[0], 0.6f);           // no caster: the sun's light
+        EXPECT_LT(top[1], top[0] - 0.3f);  // the block's shadow
     }
-    EXPECT_GT(ground[0], 0.8f);              // no caster: the sun's full light
-    EXPECT_LT(ground[1], ground[0] - 0.4f);  // the block's shadow
+}
+
+TEST_F(GlWorld, AShadowFollowsItsCasterTheFrameItMovesOrGoesHoweverLongItStoodStill) {
+    Show(R"({ "id": "Sun", "rotation": [90, 0, 0], "components": [ { "type": "Light",
+              "shadows": true, "shadowStrength": 1, "shadowDistance": 60 } ] },
+          { "id": "Ground", "position": [0, -10, 30], "scale": [80, 1, 80], "components": [
+            { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"],
+              "castShadows": false } ] },
+          { "id": "Block", "position": [0, 0, 30], "scale": [8, 2, 8], "components": [
+            { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"] } ] })",
+         R"("fog": false, "ambientLight": [0.2, 0.2, 0.2, 1])");
+    SceneObject* block = world.Find("Block");
+    ASSERT_NE(block, nullptr);
+    // The ground under the block's first place.
+    auto underFirstPlace = [&] {
+        return Mean(Frame(), kWidth / 2 - 4, 137, kWidth / 2 + 4, 141).r;
+    };
+    Step(60);  // long enough to stand still
+    EXPECT_LT(underFirstPlace(), 0.5f);
+    block->transform().SetPosition({20, 0, 30});
+    EXPECT_GT(underFirstPlace(), 0.8f) << "the shadow left with the block";
+    Step(60);
+    EXPECT_GT(underFirstPlace(), 0.8f);
+    block->transform().SetPosition({0, 0, 30});
+    EXPECT_LT(underFirstPlace(), 0.5f) << "and came back with it";
+    Step(60);
+    block->GetComponent<Renderer>()->SetEnabled(false);
+    EXPECT_GT(underFirstPlace(), 0.8f) << "a hidden caster casts nothing";
 }
 
 TEST_F(GlWorld, PostProcessingProfileGradesTheWholeFrame) {

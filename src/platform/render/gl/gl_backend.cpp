@@ -58,6 +58,8 @@ class GlBackend : public RenderBackend {
         if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
         if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
         if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+        if (keptFbo_) glDeleteFramebuffers(1, &keptFbo_);
+        if (keptTex_) glDeleteTextures(1, &keptTex_);
     }
 
     bool Init(std::string& error) {
@@ -74,14 +76,22 @@ class GlBackend : public RenderBackend {
             return false;
         }
         glGetError();  // glewInit may leave an enum error behind on core profiles
-        if (!lit_.Build("lit", gl_shaders::kLitVertex, gl_shaders::kLitFragment, error) ||
+        const std::string plain = gl_shaders::kLitVersion;
+        const std::string shadowed = plain + gl_shaders::kReceivesShadows;
+        if (!lit_.Build("lit", (plain + gl_shaders::kLitVertex).c_str(),
+                        (plain + gl_shaders::kLitFragment).c_str(), error) ||
+            !litShadowed_.Build("lit shadowed", (shadowed + gl_shaders::kLitVertex).c_str(),
+                                (shadowed + gl_shaders::kLitFragment).c_str(), error) ||
             !sprite_.Build("sprite", gl_shaders::kSpriteVertex, gl_shaders::kSpriteFragment,
                            error) ||
             !post_.Build("post", gl_shaders::kPostVertex, gl_shaders::kPostFragment, error) ||
             !depth_.Build("depth", gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, error))
             return false;
-        // The primitives are uploaded once; every MeshRenderer draws one of them.
+        // The primitives are uploaded once; every MeshRenderer draws one of them. Their indices
+        // come twice: as made, then with the triangles that face down or sideways first and those
+        // that can face up after them (an upright part is drawn in those two ranges).
         std::vector<float> interleaved;
+        std::vector<uint32_t> indices;
         for (int i = 0; i < kPrimitiveCount; ++i) {
             const Mesh& m = Mesh::Primitive(static_cast<PrimitiveMesh>(i));
             interleaved.clear();
@@ -89,9 +99,25 @@ class GlBackend : public RenderBackend {
                 const vec3 p = m.vertices[v], n = m.normals[v];
                 interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
             }
+            auto canFaceUp = [&m](size_t t) {
+                return m.normals[m.indices[t]].y > 0 || m.normals[m.indices[t + 1]].y > 0 ||
+                       m.normals[m.indices[t + 2]].y > 0;
+            };
+            indices = m.indices;
+            size_t sidesEnd = 0;
+            for (bool up : {false, true}) {
+                for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+                    if (canFaceUp(t) == up)
+                        indices.insert(indices.end(), m.indices.begin() + t,
+                                       m.indices.begin() + t + 3);
+                if (!up) sidesEnd = indices.size();
+            }
+            const size_t whole = m.indices.size();
+            ranges_[i] = {
+                {0, whole}, {whole, sidesEnd - whole}, {sidesEnd, indices.size() - sidesEnd}};
             meshes_[i].Create({{0, 3}, {1, 3}}, GlVertexStream::Usage::Static);
             meshes_[i].Upload(interleaved.data(), interleaved.size());
-            meshes_[i].UploadIndices(m.indices.data(), m.indices.size());
+            meshes_[i].UploadIndices(indices.data(), indices.size());
         }
         sprites_.Create({{0, 3}, {1, 2}, {2, 4}}, GlVertexStream::Usage::Stream);
         glGenVertexArrays(1, &emptyVao_);
@@ -113,12 +139,6 @@ class GlBackend : public RenderBackend {
         const SceneLighting light = ResolveLighting(world);
 
         auto t0 = clock::now();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glViewport(0, 0, width, height);
-        // The sky takes the fog's colour at the far distance, so the horizon melts into it.
-        const Color sky = light.fog ? light.fogColor : light.sky;
-        glClearColor(sky.r, sky.g, sky.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);  // planes and thin parts are seen from both sides
@@ -126,31 +146,62 @@ class GlBackend : public RenderBackend {
         glDisable(GL_BLEND);
 
         GatherMeshes(world, eye);
+        // Opaque meshes from the top down: the eye looks down on the city, so a roof or a street
+        // drawn first hides what lies under it (the street's ground, the ground behind a tower)
+        // before that is shaded.
+        std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.top != b.top ? a.top > b.top : a.gathered < b.gathered;
+        });
         const bool shadows = light.shadows && light.shadowStrength > 0;
-        mat4 lightViewProjection(1);
-        if (shadows) {
-            lightViewProjection = ShadowPass(eye, light);
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-            glViewport(0, 0, width, height);
-        }
-        lit_.Use();
-        lit_.Set("uViewProjection", eye.viewProjection);
-        lit_.Set("uLightViewProjection", lightViewProjection);
-        lit_.Set("uShadows", shadows ? 1 : 0);
-        lit_.Set("uShadowStrength", light.shadowStrength);
-        lit_.Set("uShadowMap", 1);
+        // The sun's map comes before the scene target is cleared: a software rasteriser would
+        // otherwise write the cleared target out when the map's target is bound, and read it
+        // back for the scene.
+        mat4 lightToTexture(1);
+        if (shadows) lightToTexture = ShadowPass(eye, light);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glViewport(0, 0, width, height);
+        // The sky takes the fog's colour at the far distance, so the horizon melts into it.
+        const Color sky = light.fog ? light.fogColor : light.sky;
+        glClearColor(sky.r, sky.g, sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
         glActiveTexture(GL_TEXTURE0);
-        lit_.Set("uLightDirection", light.lightDirection);
-        lit_.Set("uLightColor", vec3(light.lightColor.r, light.lightColor.g, light.lightColor.b));
-        lit_.Set("uAmbient", vec3(light.ambient.r, light.ambient.g, light.ambient.b));
-        lit_.Set("uEye", eye.position);
-        lit_.Set("uFog", light.fog ? 1 : 0);
-        lit_.Set("uFogColor", vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
-        lit_.Set("uFogRange", vec2(light.fogStart, light.fogEnd));
-        lit_.Set("uMainTex", 0);
-        for (const DrawItem& d : opaque_) DrawMesh(d);
+        for (GlProgram* p : {&litShadowed_, &lit_}) {
+            if (p == &litShadowed_ && !shadows) continue;
+            p->Use();
+            p->Set("uViewProjection", eye.viewProjection);
+            p->Set("uLightViewProjection", lightToTexture);
+            p->Set("uShadowStrength", light.shadowStrength);
+            p->Set("uShadowBias", vec2(0.0008f, 0.002f) * shadowBiasScale_);
+            p->Set("uShadowMap", 1);
+            p->Set("uLightDirection", light.lightDirection);
+            p->Set("uLightColor", vec3(light.lightColor.r, light.lightColor.g, light.lightColor.b));
+            p->Set("uAmbient", vec3(light.ambient.r, light.ambient.g, light.ambient.b));
+            p->Set("uEye", eye.position);
+            p->Set("uFog", light.fog ? 1 : 0);
+            p->Set("uFogColor", vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
+            p->Set("uFogRange", vec2(light.fogStart, light.fogEnd));
+            p->Set("uMainTex", 0);
+        }
+        // Opaque meshes: what no shadow can reach through the plain program (the walls of
+        // upright parts, whatever lies beside the map), then what can be shadowed. The ground
+        // comes in the second group, so where towers stand in front of it its hidden fragments
+        // fail the depth test before they are shaded.
+        for (const DrawItem& d : opaque_) {
+            const Reception r = shadows ? Reach(d) : Reception::None;
+            if (r == Reception::None) DrawMesh(lit_, d, ranges_[d.mesh].whole);
+            if (r == Reception::UpFacing) DrawMesh(lit_, d, ranges_[d.mesh].sides);
+        }
+        if (shadows) {
+            litShadowed_.Use();
+            for (const DrawItem& d : opaque_) {
+                const Reception r = Reach(d);
+                if (r == Reception::Whole) DrawMesh(litShadowed_, d, ranges_[d.mesh].whole);
+                if (r == Reception::UpFacing) DrawMesh(litShadowed_, d, ranges_[d.mesh].up);
+            }
+        }
 
         // Transparent meshes, particles and ribbons, farthest first, without writing depth.
         BuildSprites(world, eye);
@@ -163,10 +214,11 @@ class GlBackend : public RenderBackend {
         auto t1 = clock::now();
         double spriteMs = 0;
         sprites_.Upload(spriteVerts_.data(), spriteVerts_.size());
-        bool litBound = true;
+        // The lit program in use; none once the sprites' program is.
+        const GlProgram* litBound = shadows ? &litShadowed_ : &lit_;
         for (const Blended& b : transparent_) {
             if (b.isSprite) {
-                if (litBound) {
+                if (litBound != nullptr) {
                     sprite_.Use();
                     sprite_.Set("uViewProjection", eye.viewProjection);
                     sprite_.Set("uEye", eye.position);
@@ -175,7 +227,7 @@ class GlBackend : public RenderBackend {
                                 vec3(light.fogColor.r, light.fogColor.g, light.fogColor.b));
                     sprite_.Set("uFogRange", vec2(light.fogStart, light.fogEnd));
                     sprite_.Set("uMainTex", 0);
-                    litBound = false;
+                    litBound = nullptr;
                 }
                 const SpriteBatch& s = batches_[b.index];
                 sprite_.Set("uTint", s.tint);
@@ -184,11 +236,14 @@ class GlBackend : public RenderBackend {
                 if (s.texture) s.texture->Bind(0);
                 sprites_.DrawTriangles(s.first, s.count);
             } else {
-                if (!litBound) {
-                    lit_.Use();
-                    litBound = true;
+                // Whole, in the order the mesh was made: a faded part blends with itself.
+                const DrawItem& d = blendedMeshes_[b.index];
+                GlProgram& p = shadows && Reach(d) != Reception::None ? litShadowed_ : lit_;
+                if (&p != litBound) {
+                    p.Use();
+                    litBound = &p;
                 }
-                DrawMesh(blendedMeshes_[b.index]);
+                DrawMesh(p, d, ranges_[d.mesh].whole);
             }
         }
         glDepthMask(GL_TRUE);
@@ -267,79 +322,225 @@ class GlBackend : public RenderBackend {
         const GlTexture* texture;
         float worldTile;  // metres per texture repeat in world space; 0: once per face
         bool castsShadow;
+        const MeshRenderer* source;
+        float top;     // about the highest point, metres
+        int gathered;  // its place in the world's order
     };
 
     static constexpr int kShadowSize = 1024;  // texels a side of the sun's shadow map
+    // The kept map of the casters that stand still reaches this many texels further each side,
+    // so the frame's map can follow the eye a while before the kept one is drawn again.
+    static constexpr int kKeptMargin = 128;
+    static constexpr int kKeptSize = kShadowSize + 2 * kKeptMargin;
+    static constexpr int kSettleFrames = 30;   // frames a caster stands still before it is kept
+    static constexpr int kForgetFrames = 600;  // frames unseen before a caster is forgotten
+
+    // A shadow caster across frames.
+    struct CasterTrack {
+        mat4 model{0};
+        int mesh = -1;
+        int stillFrames = 0;
+        uint64_t seen = 0;  // the last frame it cast
+        bool kept = false;  // drawn into the kept map
+    };
+
+    struct IndexRange {
+        size_t first, count;
+    };
+    // A primitive's indices: as made, and split into the triangles that face down or sideways and
+    // those that can face up.
+    struct PrimitiveRanges {
+        IndexRange whole, sides, up;
+    };
+
+    // How much of a draw the sun's map can darken.
+    enum class Reception {
+        None,      // it lies beside the map or wholly before it: every read would be lit
+        UpFacing,  // upright: only its triangles that can face up can face the sky
+        Whole,
+    };
+
+    // A bound of a draw's distance from its centre, and of its widest side.
+    static float BoundingRadius(const DrawItem& d) {
+        return 0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
+                       glm::length(vec3(d.model[2])));
+    }
+    static float Extent(const DrawItem& d) {
+        return std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
+                         glm::length(vec3(d.model[2]))});
+    }
+
+    Reception Reach(const DrawItem& d) const {
+        // The draw's bounding sphere in the sun's view of the frame's map: x and y across it, z
+        // along the light from the map's near plane.
+        const vec3 c = vec3(shadowView_ * d.model[3]);
+        const float r = BoundingRadius(d);
+        const float half = shadowHalf_;
+        if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half || c.z + r < 0)
+            return Reception::None;
+        // The lit pass shadows only normals with y above 0.5. A normal of a triangle that faces
+        // down or sideways in the mesh stays on the far side of the plane across the part's up
+        // axis, so with that axis within 30 degrees of the sky it cannot get there.
+        const vec3 up(d.model[1]);
+        const float length = glm::length(up);
+        if (length > 0 && up.y >= 0.87f * length) return Reception::UpFacing;
+        return Reception::Whole;
+    }
+
+    // A depth-only target of `size` texels a side.
+    static void CreateDepthTarget(int size, GLuint& fbo, GLuint& texture, const char* what) {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("Renderer: the {} target is incomplete", what);
+    }
+
+    // Whether a draw lies in a box of the sun's view: `view` puts the box's middle at x = y = 0
+    // and its near plane at z = 0.
+    static bool InLightBox(const DrawItem& d, const mat4& view, float half, float depth) {
+        const vec3 c = vec3(view * d.model[3]);
+        const float r = BoundingRadius(d);
+        return c.x + r >= -half && c.x - r <= half && c.y + r >= -half && c.y - r <= half &&
+               c.z + r >= 0 && c.z - r <= depth;
+    }
 
     // The sun's depth over a box that covers `shadowDistance` metres in front of the eye (and the
     // tall towers behind it); returns the map's view-projection into its texture space for the lit
-    // pass.
+    // pass. Buildings stand still most of the time, so the casters that have not moved for a
+    // while are drawn into a kept map a margin wider than the frame's, drawn again only when one
+    // of them moves, goes or comes, or the frame's box leaves it; each frame copies its part of
+    // the kept map and draws only the moving casters (characters, chunks) on top.
     mat4 ShadowPass(const FrameCamera& eye, const SceneLighting& light) {
         if (!shadowFbo_) {
-            glGenFramebuffers(1, &shadowFbo_);
-            glGenTextures(1, &shadowTex_);
-            glBindTexture(GL_TEXTURE_2D, shadowTex_);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-                         GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-            // One compared texel a fragment: a software rasteriser pays for every tap.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            CreateDepthTarget(kShadowSize, shadowFbo_, shadowTex_, "shadow map");
             // Beyond the map's edge is lit: the border lies on the far plane.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
             const float farPlane[] = {1, 1, 1, 1};
             glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farPlane);
+            // One compared texel a fragment: a software rasteriser pays for every tap.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_,
-                                   0);
-            glDrawBuffer(GL_NONE);
-            glReadBuffer(GL_NONE);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("Renderer: the shadow map target is incomplete");
+            CreateDepthTarget(kKeptSize, keptFbo_, keptTex_, "kept shadow map");
         }
         const float reach = light.shadowDistance;
-        const vec3 centre = eye.position + eye.forward * (reach * 0.5f);
         const vec3 dir = light.lightDirection;
         const vec3 up = std::abs(dir.y) > 0.99f ? vec3(0, 0, 1) : vec3(0, 1, 0);
         const float half = reach * 0.6f, depth = reach * 2.5f;
-        // Snapped to whole texels of the map, so the shadows' edges stay put as the eye moves.
-        mat4 view = glm::lookAtLH(centre - dir * depth * 0.5f, centre, up);
+        // The kept map reaches a fifth of the frame's depth further each way along the light.
+        const float keptDepth = depth * 1.4f;
         const float texel = 2 * half / kShadowSize;
-        vec4 origin = view * vec4(0, 0, 0, 1);
-        view[3].x -= origin.x - std::floor(origin.x / texel) * texel;
-        view[3].y -= origin.y - std::floor(origin.y / texel) * texel;
-        const mat4 vp = glm::orthoLH_NO(-half, half, -half, half, 0.0f, depth) * view;
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        // The sun's view turned but not moved: its texel grid stays put in the world, and so do
+        // the shadows' edges as the eye moves. The frame's box is whole texels across.
+        const mat4 turn = glm::lookAtLH(vec3(0), dir, up);
+        const vec3 centre = vec3(turn * vec4(eye.position + eye.forward * (reach * 0.5f), 1));
+        auto toTexel = [texel](float v) {
+            return static_cast<int>(std::clamp(std::floor(v / texel), -1e8f, 1e8f));
+        };
+        const int column = toTexel(centre.x), row = toTexel(centre.y);
+
+        bool redraw = !keptValid_ || dir != keptDir_ || reach != keptReach_ ||
+                      std::abs(column - keptColumn_) > kKeptMargin ||
+                      std::abs(row - keptRow_) > kKeptMargin ||
+                      std::abs(centre.z - keptZ_) > (keptDepth - depth) * 0.5f;
+        // The casters of this frame, each with how long it has stood still.
+        ++frame_;
+        casters_.clear();
+        int keptSeen = 0;
+        for (const std::vector<DrawItem>* list : {&opaque_, &blendedMeshes_})
+            for (const DrawItem& d : *list) {
+                // Faded solids (a building the camera sees through) keep their shadows. A part
+                // under two texels across (a finger, a bolt) leaves no shadow worth its draw.
+                if (!d.castsShadow || Extent(d) < 2 * texel) continue;
+                CasterTrack& t = tracks_[d.source];
+                if (t.mesh != d.mesh || t.model != d.model) {
+                    t.model = d.model;
+                    t.mesh = d.mesh;
+                    t.stillFrames = 0;
+                } else if (t.stillFrames < kSettleFrames) {
+                    ++t.stillFrames;
+                }
+                t.seen = frame_;
+                // One that starts moving leaves the kept map; one that has settled joins it.
+                if ((t.stillFrames >= kSettleFrames) != t.kept) redraw = true;
+                keptSeen += t.kept;
+                casters_.push_back({&d, &t});
+            }
+        if (keptSeen != keptCount_) redraw = true;  // a kept one was hidden, disabled or removed
+
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         depth_.Use();
-        depth_.Set("uLightViewProjection", vp);
-        // Faded solids (a building the camera sees through) keep their shadows.
-        for (const std::vector<DrawItem>* list : {&opaque_, &blendedMeshes_})
-            for (const DrawItem& d : *list) {
-                if (!d.castsShadow) continue;
-                // Only what lies in the map's box casts: a bounding sphere in the light's view.
-                const vec3 c = vec3(view * d.model[3]);
-                const float r =
-                    0.9f * (glm::length(vec3(d.model[0])) + glm::length(vec3(d.model[1])) +
-                            glm::length(vec3(d.model[2])));
-                if (c.x + r < -half || c.x - r > half || c.y + r < -half || c.y - r > half ||
-                    c.z + r < 0 || c.z - r > depth)
-                    continue;
-                // A part under two texels across (a finger, a bolt) leaves no shadow worth its
-                // draw.
-                const float extent =
-                    std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
-                              glm::length(vec3(d.model[2]))});
-                if (extent < 2 * texel) continue;
-                depth_.Set("uModel", d.model);
-                meshes_[d.mesh].DrawIndexed();
+        if (redraw) {
+            keptValid_ = true;
+            keptDir_ = dir;
+            keptReach_ = reach;
+            keptColumn_ = column;
+            keptRow_ = row;
+            keptZ_ = centre.z;
+            for (auto it = tracks_.begin(); it != tracks_.end();) {
+                // Renderers gone for a while are forgotten; the others not seen leave the map.
+                if (frame_ - it->second.seen > kForgetFrames) {
+                    it = tracks_.erase(it);
+                } else {
+                    it->second.kept = false;
+                    ++it;
+                }
             }
+            const float keptHalf = texel * (kKeptSize / 2);
+            const mat4 keptView = glm::translate(mat4(1), -vec3(static_cast<float>(column) * texel,
+                                                                static_cast<float>(row) * texel,
+                                                                centre.z - keptDepth * 0.5f)) *
+                                  turn;
+            glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+            glViewport(0, 0, kKeptSize, kKeptSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            depth_.Set("uLightViewProjection",
+                       glm::orthoLH_NO(-keptHalf, keptHalf, -keptHalf, keptHalf, 0.0f, keptDepth) *
+                           keptView);
+            keptCount_ = 0;
+            for (auto [d, t] : casters_) {
+                t->kept = t->stillFrames >= kSettleFrames;
+                if (!t->kept) continue;
+                ++keptCount_;
+                if (!InLightBox(*d, keptView, keptHalf, keptDepth)) continue;
+                depth_.Set("uModel", d->model);
+                meshes_[d->mesh].DrawIndexed();
+            }
+        }
+        // The frame's map: its part of the kept one, then the moving casters, all in the kept
+        // map's depth range.
+        shadowHalf_ = half;
+        shadowView_ = glm::translate(mat4(1), -vec3(static_cast<float>(column) * texel,
+                                                    static_cast<float>(row) * texel,
+                                                    keptZ_ - keptDepth * 0.5f)) *
+                      turn;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        const int x0 = column - keptColumn_ + kKeptMargin, y0 = row - keptRow_ + kKeptMargin;
+        glBlitFramebuffer(x0, y0, x0 + kShadowSize, y0 + kShadowSize, 0, 0, kShadowSize,
+                          kShadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        const mat4 vp = glm::orthoLH_NO(-half, half, -half, half, 0.0f, keptDepth) * shadowView_;
+        depth_.Set("uLightViewProjection", vp);
+        for (auto [d, t] : casters_) {
+            if (t->kept || !InLightBox(*d, shadowView_, half, keptDepth)) continue;
+            depth_.Set("uModel", d->model);
+            meshes_[d->mesh].DrawIndexed();
+        }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        // The map's depth spans more metres than the lit pass's bias was set for.
+        shadowBiasScale_ = depth / keptDepth;
         // The lit pass reads the map in its texture space, [0, 1] on each axis, so a fragment's
         // look-up is one interpolated coordinate and one tap.
         const mat4 toTexture =
@@ -425,6 +626,7 @@ class GlBackend : public RenderBackend {
             if (d.mesh < 0 || d.mesh >= kPrimitiveCount) continue;
             d.texture = Texture(m);
             d.castsShadow = r->castShadows;
+            d.source = r;
             d.worldTile =
                 m && m->HasProperty("_WorldTile") ? std::max(0.0f, m->GetFloat("_WorldTile")) : 0;
             if (IsTransparent(m, d.color.w)) {
@@ -438,20 +640,25 @@ class GlBackend : public RenderBackend {
                     {glm::dot(centre - eye.position, eye.forward), false, blendedMeshes_.size()});
                 blendedMeshes_.push_back(d);
             } else {
+                d.top = d.model[3].y + 0.5f * (std::abs(d.model[0].y) + std::abs(d.model[1].y) +
+                                               std::abs(d.model[2].y));
+                d.gathered = static_cast<int>(opaque_.size());
                 opaque_.push_back(d);
             }
         }
     }
 
-    void DrawMesh(const DrawItem& d) {
-        lit_.Set("uModel", d.model);
-        lit_.Set("uNormalMatrix", d.normal);
-        lit_.Set("uColor", d.color);
-        lit_.Set("uEmission", d.emission);
-        lit_.Set("uTextured", d.texture ? 1 : 0);
-        lit_.Set("uWorldTile", d.worldTile);
+    // With `lit` in use.
+    void DrawMesh(GlProgram& lit, const DrawItem& d, IndexRange range) {
+        if (!range.count) return;
+        lit.Set("uModel", d.model);
+        lit.Set("uNormalMatrix", d.normal);
+        lit.Set("uColor", d.color);
+        lit.Set("uEmission", d.emission);
+        lit.Set("uTextured", d.texture ? 1 : 0);
+        lit.Set("uWorldTile", d.worldTile);
         if (d.texture) d.texture->Bind(0);
-        meshes_[d.mesh].DrawIndexed();
+        meshes_[d.mesh].DrawIndexed(range.first, range.count);
     }
 
     void PushVertex(vec3 p, float u, float v, vec4 c) {
@@ -591,9 +798,22 @@ class GlBackend : public RenderBackend {
         }
     }
 
-    GlProgram lit_, sprite_, post_, depth_;
+    GlProgram lit_, litShadowed_, sprite_, post_, depth_;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    mat4 shadowView_{1};    // the sun's view of this frame's map
+    float shadowHalf_ = 0;  // half the map's width, metres
+    float shadowBiasScale_ = 1;
+    // The kept map of the casters that stand still, and what it was drawn for.
+    GLuint keptFbo_ = 0, keptTex_ = 0;
+    bool keptValid_ = false;
+    vec3 keptDir_{0};
+    float keptReach_ = 0, keptZ_ = 0;
+    int keptColumn_ = 0, keptRow_ = 0, keptCount_ = 0;
+    uint64_t frame_ = 0;
+    std::unordered_map<const MeshRenderer*, CasterTrack> tracks_;
+    std::vector<std::pair<const DrawItem*, CasterTrack*>> casters_;  // scratch, this frame
     GlVertexStream meshes_[kPrimitiveCount];
+    PrimitiveRanges ranges_[kPrimitiveCount] = {};
     GlVertexStream sprites_;
     GLuint emptyVao_ = 0;
     GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;

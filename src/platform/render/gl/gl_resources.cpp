@@ -167,9 +167,14 @@ void GlVertexStream::DrawTriangles(size_t first, size_t count) const {
 }
 
 void GlVertexStream::DrawIndexed() const {
-    if (!indexCount_) return;
+    DrawIndexed(0, indexCount_);
+}
+
+void GlVertexStream::DrawIndexed(size_t first, size_t count) const {
+    if (!count || first + count > indexCount_) return;
     glBindVertexArray(vao_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount_), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first * sizeof(uint32_t)));
 }
 
 GlTexture::~GlTexture() {

@@ -67,6 +67,8 @@ class GlVertexStream {
     // Triangles: indexed when indices were uploaded, else `count` vertices from `first`.
     void DrawTriangles(size_t first, size_t count) const;
     void DrawIndexed() const;
+    // `count` indices from index `first`.
+    void DrawIndexed(size_t first, size_t count) const;
     size_t vertexCount() const { return vertexCount_; }
     size_t indexCount() const { return indexCount_; }
 

@@ -5,26 +5,36 @@ namespace gl_shaders {
 
 // Meshes lit by one directional light and ambient light, with distance fog. The main texture is
 // laid on by projecting the object-space position along the normal's strongest axis (primitive
-// meshes carry no texture coordinates).
-inline constexpr const char* kLitVertex = R"(#version 330 core
+// meshes carry no texture coordinates). The two lit programs share these sources, which carry no
+// version line: the shadowed one defines RECEIVES_SHADOWS and reads the sun's shadow map, the
+// plain one has no map at all (a software rasteriser runs every texture read of a shader, even
+// one behind a branch not taken).
+inline constexpr const char* kLitVersion = "#version 330 core\n";
+inline constexpr const char* kReceivesShadows = "#define RECEIVES_SHADOWS\n";
+
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
-uniform mat4 uLightViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vLocalNormal;
+#ifdef RECEIVES_SHADOWS
+uniform mat4 uLightViewProjection;
 out vec3 vShadow;  // the position in the shadow map's texture space (an orthographic map)
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vLocal = aPosition;
     vLocalNormal = aNormal;
+#ifdef RECEIVES_SHADOWS
     vShadow = (uLightViewProjection * world).xyz;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -43,7 +53,7 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
@@ -57,27 +67,30 @@ uniform vec3 uEye;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-in vec3 vShadow;
 uniform int uTextured;
 uniform sampler2D uMainTex;
 uniform float uWorldTile;  // metres per repeat of the texture in world space; 0: once per face
-uniform int uShadows;
-uniform float uShadowStrength;
-uniform sampler2DShadow uShadowMap;
 out vec4 oColor;
+#ifdef RECEIVES_SHADOWS
+in vec3 vShadow;
+uniform float uShadowStrength;
+uniform vec2 uShadowBias;  // depth units: constant, and more as the surface turns from the sun
+uniform sampler2DShadow uShadowMap;
 // 1 in light, 0 in full shadow: one tap of the hardware-compared map. Outside the map reads its
 // far-plane border (lit); past the far plane counts as on it.
 float Lit(vec3 n) {
-    float bias = 0.0008 + 0.002 * (1.0 - abs(dot(n, uLightDirection)));
+    float bias = uShadowBias.x + uShadowBias.y * (1.0 - abs(dot(n, uLightDirection)));
     return texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - bias));
 }
+#endif
 void main() {
     vec3 n = normalize(vNormal);
     float direct = max(dot(n, -uLightDirection), 0.0);
+#ifdef RECEIVES_SHADOWS
     // Shadows fall on what faces the sky (streets, grass, roofs); walls keep their light, which
-    // halves what the map costs a software rasteriser and is what a player reads anyway.
-    if (uShadows == 1 && direct > 0.0 && n.y > 0.5)
-        direct *= 1.0 - uShadowStrength * (1.0 - Lit(n));
+    // is what a player reads anyway and lets the walls of upright shapes skip the map.
+    if (direct > 0.0 && n.y > 0.5) direct *= 1.0 - uShadowStrength * (1.0 - Lit(n));
+#endif
     // A touch of sky from above keeps shaded sides from going flat.
     float skyFill = 0.5 + 0.5 * n.y;
     vec4 albedo = uColor;
