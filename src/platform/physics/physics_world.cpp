@@ -447,8 +447,9 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) {
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     if (&a == &b || GetIgnoreCollision(a, b) == ignore) return;
-    for (auto [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    for (auto [self, partner] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         auto& list = self->ignored_;
+        Collider* other = partner;  // a lambda may not capture a structured binding in clang 14
         // Entries of destroyed colliders go whenever the list changes.
         std::erase_if(list, [&](const Ref<Collider>& r) { return !r || r == other; });
         if (ignore) list.emplace_back(other);
