@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/bullet_arena.h"
 #include "platform/physics/physics.h"
 
 namespace {
@@ -353,7 +354,7 @@ btTransform PoseOf(const Transform& t) {
 // ---------------------------------------------------------------------------------------------
 // The system
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : impl_((UseBulletArena(), std::make_unique<Impl>())) {
     matrix_.fill(0xffffffffu);
     impl_->world.setGravity(ToBt(gravity_));
     // Static colliders only change their bounds when they move; moving ones are updated one by one.
