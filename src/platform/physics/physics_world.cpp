@@ -177,13 +177,14 @@ void Collider::OnDisable() {
 }
 
 Collider* Rigidbody::collider() const {
+    ColliderCache& k = colliderCache_;
     const uint32_t v = gameObject().componentsVersion();
-    if (!colliderKnown_ || v != colliderVersion_) {
-        collider_ = GetComponent<Collider>();
-        colliderVersion_ = v;
-        colliderKnown_ = true;
+    if (!k.known || v != k.componentsVersion) {
+        k.collider = GetComponent<Collider>();
+        k.componentsVersion = v;
+        k.known = true;
     }
-    return collider_;
+    return k.collider;
 }
 
 namespace {
