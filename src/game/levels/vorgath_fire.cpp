@@ -12,10 +12,22 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
 
+namespace {
+constexpr float kFlashSeconds = 0.3f;
+// Flashes alive at once at 60 frames a second, with some to spare.
+constexpr size_t kFlashCopies = 24;
+}  // namespace
+
 void VorgathFire::Start() {
     if (CameraManager* cam = CameraManager::Instance())
         if (CameraBrain* brain = cam->CameraBrain.get())
             camera = Ref<Transform>(&brain->transform(), &brain->gameObject());
+    if (ParticleSystem* flash = hitparticles.get())
+        flashes_.Reserve(flash->gameObject(), kFlashCopies);
+}
+
+void VorgathFire::OnDestroy() {
+    flashes_.Clear();
 }
 
 void VorgathFire::Update() {
@@ -35,11 +47,10 @@ void VorgathFire::Fire(float) {
         return;
     }
     if (ParticleSystem* flash = hitparticles.get(); flash && hit.collider) {
-        if (SceneObject* copy = world().Instantiate(
+        if (SceneObject* copy = flashes_.Spawn(
                 flash->gameObject(), hit.collider->transform().position(), math::kIdentity)) {
-            copy->SetActive(true);
             if (auto* ps = copy->GetComponent<ParticleSystem>()) ps->Play();
-            world().Destroy(*copy, 0.3f);
+            Despawn(*copy, kFlashSeconds);
         }
     }
     line->gameObject().SetActive(true);

@@ -3,6 +3,7 @@
 // only shows: the monster's bites and blows do the harm.
 #pragma once
 
+#include "game/levels/shell_pool.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/physics/layer_mask.h"
@@ -24,7 +25,12 @@ class VorgathFire : public Component {
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void Fire(float time);
+
+  private:
+    // A flash lands every frame the beam hits and lives 0.3 s: its copies come back.
+    ObjectPool flashes_;
 };
 
 void RegisterVorgathFireTypes(Registry& r);
