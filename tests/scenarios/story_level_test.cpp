@@ -7,12 +7,15 @@
 #include "game/camera/camera_manager.h"
 #include "game/character/controller_input_manager.h"
 #include "game/character/humanoid_behavior.h"
+#include "game/core/activity_manager.h"
+#include "game/core/timer.h"
 #include "game/scripting/dialogue.h"
 #include "game/scripting/path_manager.h"
 #include "game/scripting/trigger_events.h"
 #include "game/ui/ui_manager.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/time.h"
+#include "platform/input/touch_controls.h"
 #include "platform/ui/ui.h"
 #include "play_fixture.h"
 
@@ -114,5 +117,80 @@ TEST_F(Story, TheTalkNeedsTheActionButtonAndDawdlingAfterItLosesToTheTide) {
     EXPECT_TRUE(UIManager::Instance()->MissionFailedPanel->activeInHierarchy());
     EXPECT_FALSE(Shown("HUD/Countdown"));
 }
+
+// The bot as a thumb that can be lifted: it plays while `playing`, and lifting it lets go of the
+// stick and the buttons, as a player who puts the phone down.
+class LiftableBot : public EngineSystem {
+  public:
+    explicit LiftableBot(World& world) : bot_(world) {}
+    void SampleInput() override {
+        if (playing) bot_.SampleInput();
+    }
+    void Lift(TouchControls& in) {
+        playing = false;
+        in.SetAxis("Horizontal", 0);
+        in.SetAxis("Vertical", 0);
+        for (std::string_view b : TouchControls::kButtons) in.ReleaseButton(b);
+    }
+    bool playing = true;
+
+  private:
+    AutoplayBot bot_;
+};
+
+// How the tide's failure comes: the clock runs out, or the level is failed another way while it
+// runs (the debug overlay's fail). Either way the level fails once and the clock stops and goes.
+enum class TideEnd { RunsOut, FailedOtherwise };
+
+class TideClock : public Story, public ::testing::WithParamInterface<TideEnd> {};
+
+TEST_P(TideClock, StartsWithTheTalkCountsDownAndFailsTheLevelOnce) {
+    auto& thumb = world.AddSystem<LiftableBot>(world);
+    ASSERT_TRUE(StartLevel(5));
+    Timer* tide = Find("Level5/Tide")->GetComponent<Timer>();
+    ASSERT_NE(tide, nullptr);
+    DialogueManager& talk = *DialogueManager::Instance();
+    // The bot walks to the harbourmaster and talks; until the talk is over there is no clock.
+    bool talked = false;
+    for (int i = 0; i < 90 * 60 && !(talked && !talk.isDialoging); ++i) {
+        ASSERT_FALSE(tide->timerIsRunning) << "the tide runs before the talk, frame " << i;
+        ASSERT_FALSE(Shown("HUD/Countdown")) << "frame " << i;
+        Step();
+        talked |= talk.isDialoging;
+    }
+    ASSERT_TRUE(talked && !talk.isDialoging) << "the bot never finished the talk";
+    thumb.Lift(input());
+    Step();
+    ASSERT_TRUE(tide->timerIsRunning);
+    ASSERT_TRUE(Shown("HUD/Countdown"));
+    const Text& label = *Find("HUD/Countdown/TimeText")->GetComponent<Text>();
+    EXPECT_EQ(label.text, "01:00");
+    StepSeconds(10.5f);
+    EXPECT_EQ(label.text, "00:50");
+    EXPECT_FALSE(log.Contains("Level5 Activity Failed"));
+
+    if (GetParam() == TideEnd::RunsOut) {
+        StepSeconds(48);
+        EXPECT_FALSE(log.Contains("Level5 Activity Failed")) << "with " << label.text << " left";
+        StepSeconds(2);
+    } else {
+        ActivityManager::Instance()->CurrentActivityFailed();  // the developer path, on purpose
+        Step();
+    }
+    ASSERT_EQ(log.Count("Level5 Activity Failed"), 1u);
+    EXPECT_FALSE(tide->timerIsRunning) << "the failure stops the tide";
+    EXPECT_FALSE(Shown("HUD/Countdown"));
+    StepSeconds(1);
+    EXPECT_TRUE(UIManager::Instance()->MissionFailedPanel->activeInHierarchy());
+    StepSeconds(65);  // past where a clock left running would run out
+    EXPECT_EQ(log.Count("Level5 Activity Failed"), 1u);
+    EXPECT_EQ(log.Count("Time has run out!"), GetParam() == TideEnd::RunsOut ? 1u : 0u);
+    EXPECT_FALSE(log.Contains("Level5 Activity Completed"));
+}
+INSTANTIATE_TEST_SUITE_P(Ends, TideClock,
+                         ::testing::Values(TideEnd::RunsOut, TideEnd::FailedOtherwise),
+                         [](const auto& info) {
+                             return info.param == TideEnd::RunsOut ? "RunsOut" : "FailedOtherwise";
+                         });
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "app/autoplay.h"
+#include "game/core/activity_manager.h"
 #include "game/weapons/gun_mechanics.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/input/touch_controls.h"
 #include "platform/render/particle_system.h"
+#include "platform/ui/ui_input.h"
 #include "play_fixture.h"
 
 namespace {
@@ -93,5 +95,46 @@ TEST_F(CityPour, ThePourButtonShowsTheStreamWhileHeld) {
     StepSeconds(0.2f);
     EXPECT_FALSE(particles->isPlaying());
 }
+
+// The Pour button belongs to the stream level. Elsewhere a thumb on its place neither sees it nor
+// holds "Pee"; in the stream level the same thumb pours, and the button goes with the game.
+struct PourCase {
+    int level;
+    bool shown;
+};
+class PourButton : public PlayWorld, public ::testing::WithParamInterface<PourCase> {};
+
+TEST_P(PourButton, ShowsAndPoursOnlyInTheStreamLevel) {
+    Time::SetTimeScale(1);
+    ASSERT_TRUE(StartLevel(GetParam().level));
+    StepSeconds(1.5f);  // the controls fade in
+    SceneObject* controls = world.Find("HUD/Controls");
+    ASSERT_TRUE(controls);
+    Transform* button = controls->transform().Find("PeeButton");
+    ASSERT_TRUE(button);
+    SceneObject* pour = &button->gameObject();
+    EXPECT_EQ(pour->activeInHierarchy(), GetParam().shown);
+    vec2 at{0};
+    pour->SetActive(true);  // only to learn where it sits on the screen
+    ASSERT_TRUE(ScreenCenterOf(*pour, at));
+    pour->SetActive(GetParam().shown);
+    UiInput::Current()->PointerDown(at);
+    Step(2);
+    EXPECT_EQ(input().GetButton("Pee"), GetParam().shown);
+    EXPECT_EQ(UiInput::Current()->pressedObject() == pour, GetParam().shown);
+    UiInput::Current()->PointerUp(at);
+    Step(2);
+    EXPECT_FALSE(input().GetButton("Pee"));
+    if (!GetParam().shown) return;
+    ActivityManager::Instance()->CurrentActivityFailed();  // the developer path, on purpose
+    Step();
+    EXPECT_FALSE(pour->activeInHierarchy()) << "Pour outlived the game";
+}
+INSTANTIATE_TEST_SUITE_P(Levels, PourButton,
+                         ::testing::Values(PourCase{3, false}, PourCase{4, false},
+                                           PourCase{12, true}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
 
 }  // namespace
