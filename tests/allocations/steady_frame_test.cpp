@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -47,11 +48,43 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+// Over-aligned types (a transform is two cache lines, so is every scene object) come through the
+// aligned forms, which the library does not route through the plain one.
+void* operator new(std::size_t n, std::align_val_t align) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(n, 1) + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 #endif
 
 namespace {
 
 constexpr float kStep = 1.0f / 60;
+
+// Scene objects are over-aligned (their transform is two cache lines) and come through the
+// aligned operator new: the count must see those too, or a frame making objects would pass.
+TEST(SteadyFrames, TheCountSeesOverAlignedAllocations) {
+#if !BRAKKA_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizer build counts allocations its own way";
+#else
+    static_assert(alignof(SceneObject) > __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    struct alignas(64) Line {
+        char bytes[64];
+    };
+    const long before = gAllocations.load();
+    auto* line = new Line;
+    EXPECT_EQ(gAllocations.load() - before, 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(line) % 64, 0u);
+    delete line;
+#endif
+}
 
 TEST(SteadyFrames, LevelZeroAllocatesNothingAfterItsFirstTenSecondsThroughItsWin) {
 #if !BRAKKA_COUNTS_ALLOCATIONS
