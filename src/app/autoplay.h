@@ -106,6 +106,7 @@ class AutoplayBot : public EngineSystem {
     float cutsceneClock_ = 0;
     float readClock_ = 0;  // seconds a typed sentence has been on show
     float tapCooldown_ = 0;
-    float axeClock_ = 0;     // seconds since the axe button was last pressed
-    float cargoSettle_ = 0;  // cargo levels: seconds left for the last tap to be answered
+    float axeClock_ = 0;        // seconds since the axe button was last pressed
+    float cargoSettle_ = 0;     // cargo levels: seconds left for the last tap to be answered
+    float runTapCooldown_ = 0;  // the monster level: seconds before Run may be tapped again
 };

@@ -18,6 +18,8 @@ namespace {
 constexpr float kBlowDone = 0.76f;
 // Metres from the monster's middle that its maul cannot reach, with the ape's own girth.
 constexpr float kOutOfReach = 8.5f;
+// Seconds between taps of Run: a second tap before the first is seen would toggle it back off.
+constexpr float kRunTapGap = 0.3f;
 
 bool Mauling(const Animator& beast) {
     const std::string_view next = beast.GetNextStateName();
@@ -61,15 +63,23 @@ void AutoplayBot::PlayMonster(Turn& t) {
         Release(t.in);
         return;
     }
+    runTapCooldown_ -= t.dt;
     const vec3 body = monster->transform().position();
     const Animator* beast = monster->GetComponent<Animator>();
     if (beast && Mauling(*beast)) {
-        // Back off along the line from the monster (no punching: a swing would root the ape).
+        // Run off along the line from the monster (no punching: a swing would root the ape). At
+        // a walk the ape, pressed against the monster as it rears up, is still in reach when the
+        // blow comes down. Run toggles: one tap, then time for the game to see it.
         vec3 away = t.at - body;
         away.y = 0;
         if (glm::length(away) < kOutOfReach) {
             away =
                 glm::length(away) > 1e-3f ? glm::normalize(away) : -t.player.transform().forward();
+            if (!t.input.m_Run && runTapCooldown_ <= 0) {
+                t.in.PressButton("Run");
+                t.in.ReleaseButton("Run");
+                runTapCooldown_ = kRunTapGap;
+            }
             Steer(t.in, away, t.input.m_Cam.get());
         } else {
             Release(t.in);

@@ -401,6 +401,45 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityAsTheirUnitsSay) {
     }
 }
 
+TEST_F(PhysicsTest, ARigidbodyDrivesItsOwnBodyAsBodiesComeAndGo) {
+    Rigidbody& a = Ball("A", {0, 0, 0});
+    a.useGravity = false;
+    physics.PhysicsStep(0.02f);
+    // How far each moves along its axis in one step after being set going.
+    auto moved = [&](Rigidbody& r, int axis) {
+        const float from = r.transform().position()[axis];
+        physics.PhysicsStep(0.02f);
+        return r.transform().position()[axis] - from;
+    };
+    // A copy of a body in the world has a body of its own; each hears only what it is told.
+    Rigidbody& b = *world.Instantiate(a.gameObject(), vec3{0, 0, 10}, math::kIdentity)
+                        ->GetComponent<Rigidbody>();
+    a.SetVelocity({1, 0, 0});
+    b.SetVelocity({0, 0, 2});
+    EXPECT_NEAR(moved(a, 0), 0.02f, 1e-5f);
+    EXPECT_NEAR(b.transform().position().z, 10.04f, 1e-5f);
+    EXPECT_FLOAT_EQ(a.velocity().x, 1);
+    EXPECT_FLOAT_EQ(b.velocity().z, 2);
+    // Out of the world and in again, then rebuilt as kinematic and back: told through the new
+    // body each time.
+    Collider& ac = *a.collider();
+    ac.SetEnabled(false);
+    EXPECT_FLOAT_EQ(a.velocity().x, 1);
+    a.SetVelocity({3, 0, 0});
+    ac.SetEnabled(true);
+    EXPECT_NEAR(moved(a, 0), 0.06f, 1e-5f);
+    a.isKinematic = true;
+    physics.PhysicsStep(0.02f);
+    a.isKinematic = false;
+    physics.PhysicsStep(0.02f);
+    a.SetVelocity({4, 0, 0});
+    EXPECT_NEAR(moved(a, 0), 0.08f, 1e-5f);
+    // Its collider gone, it answers from what it kept.
+    world.DestroyNow(ac);
+    EXPECT_FLOAT_EQ(a.velocity().x, 4);
+    EXPECT_NEAR(moved(b, 2), 0.04f, 1e-5f);
+}
+
 TEST_F(PhysicsTest, ClosestPointLiesOnTheSurfaceOrIsThePointInside) {
     BoxCollider& box = Box("Box", {10, 0, 0}, {2, 2, 2});
     box.center = {0, 1, 0};

@@ -1,5 +1,5 @@
-// The camera over a whole bot run of the city: it never enters the ape, and the place on the tower
-// the ape is punching is in the picture.
+// The camera over whole bot runs: in the city it never enters the ape, and the place on the tower
+// the ape is punching is in the picture; in the monster level both fighters stay in view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,14 +83,14 @@ const SceneObject* SolidBlocker(vec3 from, vec3 to, int buildings, const SceneOb
     return nullptr;
 }
 
-// Whether solid walls fill the picture: most of a grid of rays through the view meet one within
-// `near` metres, or the camera is inside one.
-bool WallFillsTheView(const Camera& cam, int buildings, float near) {
+// How many of a 3x3 grid of rays through the view meet a solid wall within `near` metres; all nine
+// when the camera is inside one.
+int WallShare(const Camera& cam, int buildings, float near) {
     const vec3 eye = cam.transform().position();
     std::vector<Collider*> around;
     Physics::OverlapSphere(eye, 0.3f, around, buildings);
     for (const Collider* c : around)
-        if (DrawnSolid(c->gameObject())) return true;
+        if (DrawnSolid(c->gameObject())) return 9;
     const mat4 inverse = glm::inverse(cam.ProjectionMatrix(16.0f / 9.0f) * cam.ViewMatrix());
     int walled = 0;
     for (const float x : {-0.7f, 0.0f, 0.7f})
@@ -103,7 +103,12 @@ bool WallFillsTheView(const Camera& cam, int buildings, float near) {
                 DrawnSolid(hit.collider->gameObject()))
                 ++walled;
         }
-    return walled >= 5;
+    return walled;
+}
+
+// Whether solid walls fill the picture: most of the grid meets one within `near` metres.
+bool WallFillsTheView(const Camera& cam, int buildings, float near) {
+    return WallShare(cam, buildings, near) >= 5;
 }
 
 TEST_F(CameraPlay, TheCameraStaysOutOfTheApeAndFramesTheTowerItPunches) {
@@ -233,6 +238,65 @@ TEST_F(CameraPlay, NoBuildingHidesTheApeAndEveryCollapseIsSeen) {
     EXPECT_EQ(shots, 10) << "one focus shot per collapse";
     for (size_t s = 0; s < badPerShot.size(); ++s)
         EXPECT_EQ(badPerShot[s], 0) << "collapse shot " << s << ": the tower hidden or out of view";
+}
+
+// Level 4's fight, played by the bot through its win: the camera keeps out of both fighters, and
+// while they fight no solid wall fills the picture or a third of it, hides either of them, and
+// the monster is on screen.
+TEST_F(CameraPlay, TheLizardFightIsSeenPastTheTowers) {
+    ASSERT_TRUE(StartLevel(4));
+    UIManager& ui = *UIManager::Instance();
+    CameraManager& cams = *CameraManager::Instance();
+    OrbitCamera* orbit = cams.MainCamera.get();
+    ASSERT_NE(orbit, nullptr);
+    SceneObject* lizard = world.Find("Level4/Monster/Lizard");
+    ASSERT_NE(lizard, nullptr);
+    SceneObject& ape = player();
+    const Collider* bodies[] = {ape.GetComponent<Collider>(), lizard->GetComponent<Collider>()};
+    ASSERT_TRUE(bodies[0] && bodies[1]);
+    SceneObject* towers = world.Find("Buildings");
+    ASSERT_NE(towers, nullptr);
+    const int buildings = 1 << towers->layer;
+    const float clearance = 0.3f;  // metres the camera keeps off a capsule's surface
+    int fight = 0, inside = 0, walled = 0, third = 0, apeHidden = 0, lizardOff = 0,
+        lizardHidden = 0;
+    float closest = INFINITY;
+    for (int i = 0; i < 150 * 60 && !ui.MissionCompletePanel->activeInHierarchy(); ++i) {
+        Step();
+        const Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        const vec3 eye = cam->transform().position();
+        for (const Collider* b : bodies) {
+            const float gap = glm::length(Physics::ClosestPoint(*b, eye) - eye);
+            closest = std::min(closest, gap);
+            inside += gap < clearance;
+        }
+        const vec3 a = ape.transform().position(), l = lizard->transform().position();
+        if (glm::distance(a, l) > 20 || cams.CameraBrain->ActiveVirtualCamera() != orbit) continue;
+        ++fight;
+        const mat4 vp = cam->ProjectionMatrix(16.0f / 9.0f) * cam->ViewMatrix();
+        const vec3 apeChest = a + vec3{0, 4, 0}, lizardChest = l + vec3{0, 3.5f, 0};
+        const int share = WallShare(*cam, buildings, 12);
+        walled += share >= 5;
+        third += share >= 3;
+        apeHidden += SolidBlocker(eye, apeChest, buildings, nullptr) != nullptr;
+        const bool off = !InView(vp, lizardChest);
+        lizardOff += off;
+        lizardHidden += !off && SolidBlocker(eye, lizardChest, buildings, nullptr) != nullptr;
+    }
+    ASSERT_TRUE(ui.MissionCompletePanel->activeInHierarchy()) << "the bot did not win";
+    std::printf(
+        "level 4 camera: %d fight frames; within %.1f m of a body %d (closest %.2f m); a wall "
+        "fills "
+        "the view %d, a third of it %d; ape hidden %d; lizard off screen %d, hidden %d\n",
+        fight, clearance, inside, closest, walled, third, apeHidden, lizardOff, lizardHidden);
+    ASSERT_GT(fight, 0);
+    EXPECT_EQ(inside, 0) << "the camera went into a fighter";
+    EXPECT_LE(walled * 100, fight) << "a wall fills the picture";
+    EXPECT_LE(third * 100, fight * 3) << "a wall beside the lens takes a third of the picture";
+    EXPECT_LE(apeHidden * 100, fight * 2) << "a solid building hides the ape";
+    EXPECT_LE(lizardOff * 100, fight * 2) << "the monster is out of the picture";
+    EXPECT_LE(lizardHidden * 100, fight * 2) << "a solid building hides the monster";
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ namespace {
 // asked for when the animator starts, and again a few bones ahead of its pose.
 constexpr size_t kBonesAhead = 4;
 
-void Prefetch(const Transform* t) {
+void PrefetchBone(const Transform* t) {
     if (!t) return;
     __builtin_prefetch(t, 1);
     __builtin_prefetch(reinterpret_cast<const char*>(t) + 47, 1);  // the local pose
@@ -424,7 +424,7 @@ void Animator::Advance(float dt) {
     if (advancing_) return;
     if (EnsureRuntime()) {
         if (!run_->layers.empty())
-            for (const LayerRun::Bone& b : run_->layers[0].bones) Prefetch(b.raw);
+            for (const LayerRun::Bone& b : run_->layers[0].bones) PrefetchBone(b.raw);
         advancing_ = true;
         for (size_t i = 0; i < run_->layers.size(); ++i) AdvanceLayer(static_cast<int>(i), dt);
         advancing_ = false;
@@ -658,7 +658,7 @@ void Animator::PoseBones(int index) {
     if (l.bones.empty()) return;
     const uint64_t releases = HandleTable::Releases();
     const bool allAlive = l.missingBones == 0 && l.aliveAt == releases;
-    for (size_t b = 0; b < kBonesAhead && b < l.bones.size(); ++b) Prefetch(l.bones[b].raw);
+    for (size_t b = 0; b < kBonesAhead && b < l.bones.size(); ++b) PrefetchBone(l.bones[b].raw);
     // A model without some bone (or one given later) is searched again twice a second at most.
     if (!allAlive) {
         if (l.rebindIn > 0) --l.rebindIn;
@@ -676,7 +676,7 @@ void Animator::PoseBones(int index) {
     const float w = l.weight();
     bool sawAll = true;
     for (size_t b = 0; b < l.bones.size(); ++b) {
-        if (b + kBonesAhead < l.bones.size()) Prefetch(l.bones[b + kBonesAhead].raw);
+        if (b + kBonesAhead < l.bones.size()) PrefetchBone(l.bones[b + kBonesAhead].raw);
         Transform* t = allAlive ? l.bones[b].raw : l.bones[b].transform.get();
         if (!t) {
             if (l.missingBones == 0) l.missingBones = 1, l.rebindIn = 1;  // destroyed meanwhile

@@ -2,6 +2,7 @@
 // not override a per-frame callback is kept out of that callback's list and costs nothing for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,6 +67,11 @@ class Component : public Object {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // Asked by the frame's walk a few components ahead of this one's Update, LateUpdate or
+    // FixedUpdate: start loading what that call will touch (its own fields, its bones, its
+    // particles) so it is in cache by then. A crowd's components are cold whenever a phase comes
+    // back to them. Only a hint: it must change nothing.
+    virtual void Prefetch() const {}
 
     // Timed sequences run on this component until it is deactivated or destroyed.
     SequenceId StartSequence(TimedSequence sequence);
@@ -107,6 +113,14 @@ class Component : public Object {
 };
 
 // Which per-frame callbacks a type overrides, known at compile time.
+// Asks for the cache lines of `bytes` bytes at `p` ahead of their use; no effect on results.
+inline void PrefetchBytes(const void* p, size_t bytes) {
+    if (!p || bytes == 0) return;
+    const char* c = static_cast<const char*>(p);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+    __builtin_prefetch(c + bytes - 1);
+}
+
 template <class T>
 constexpr uint32_t CallbackMaskOf() {
     uint32_t m = 0;

@@ -95,6 +95,8 @@ class Ref {
     bool operator==(const T* p) const { return get() == p; }
     Handle handle() const { return handle_; }
     void reset() { *this = Ref(); }
+    // Where the target is or was, unchecked: for prefetching only, never to be read through.
+    const T* address() const { return ptr_; }
 
     // Widening to a base or interface keeps the same owner.
     template <class U>

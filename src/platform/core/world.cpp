@@ -848,7 +848,13 @@ void World::RunPendingStarts() {
 void World::WalkList(List list) {
     WalkGuard guard(*this);
     auto& v = lists_[list];
+    // Memory comes in ahead of the calls: a component's first line (where its type lives) far
+    // ahead, what its call will touch (Component::Prefetch, which reads that line) nearer.
+    constexpr size_t kObjectAhead = 8, kHookAhead = 4;
     for (size_t i = 0, n = v.size(); i < n; ++i) {
+        if (i + kObjectAhead < n) __builtin_prefetch(v[i + kObjectAhead]);
+        if (i + kHookAhead < n)
+            if (const Component* ahead = v[i + kHookAhead]) ahead->Prefetch();
         Component* c = v[i];
         if (!c) continue;
         switch (list) {

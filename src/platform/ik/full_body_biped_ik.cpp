@@ -28,6 +28,12 @@ void FullBodyBipedIK::Solve(IKEffector& e, IkLimb& limb) {
     limb.End();
 }
 
+void FullBodyBipedIK::Prefetch() const {
+    PrefetchBytes(this, sizeof(*this));
+    left_.Prefetch();
+    right_.Prefetch();
+}
+
 void FullBodyBipedIK::LateUpdate() {
     Solve(leftHandEffector, left_);
     Solve(rightHandEffector, right_);

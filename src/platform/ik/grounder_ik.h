@@ -20,6 +20,7 @@ class GrounderIK : public Component {
 
     void LateUpdate() override;
     void OnDisable() override;
+    void Prefetch() const override;
 
     // The last height change given to each foot (before `weight`), metres.
     float leftOffset() const { return offsets_[0]; }
@@ -31,4 +32,8 @@ class GrounderIK : public Component {
     bool GroundBelow(vec3 from, float distance, float standY, float& offset);
     IkLimb limbs_[2];
     float offsets_[2] = {0, 0};
+    // What the last placement touched (the legs' bones, the chain above them to the root, their
+    // children), remembered for Prefetch: those are one dependent load after another otherwise.
+    static constexpr int kWarmCount = 16;
+    const void* warm_[kWarmCount] = {};
 };

@@ -40,6 +40,10 @@ void IkBone::End() {
     }
 }
 
+void IkBone::Prefetch() const {
+    PrefetchBytes(bone_.address(), sizeof(Transform));
+}
+
 bool IkLimb::Resolve(const Component& owner, const IKChain& chain) {
     const std::string* names[3] = {&chain.upper, &chain.lower, &chain.end};
     Transform* found[3];
@@ -59,6 +63,10 @@ void IkLimb::Begin() {
 
 void IkLimb::End() {
     for (IkBone& b : bones_) b.End();
+}
+
+void IkLimb::Prefetch() const {
+    for (const IkBone& b : bones_) b.Prefetch();
 }
 
 namespace {

@@ -32,6 +32,8 @@ class IkBone {
     void Begin();
     // After solving: what the IK wrote, to recognise it next frame.
     void End();
+    // The bone's transform, ahead of Begin (see Component::Prefetch).
+    void Prefetch() const;
 
   private:
     Ref<Transform> bone_;
@@ -54,6 +56,7 @@ class IkLimb {
     bool Resolve(const Component& owner, const IKChain& chain);
     void Begin();
     void End();
+    void Prefetch() const;
     Transform* upper = nullptr;
     Transform* lower = nullptr;
     Transform* end = nullptr;

@@ -70,6 +70,12 @@ void LookAtIK::LateUpdate() {
     head_.End();
 }
 
+void LookAtIK::Prefetch() const {
+    PrefetchBytes(this, sizeof(*this));
+    head_.Prefetch();
+    for (const IkBone& b : spine_) b.Prefetch();
+}
+
 void LookAtIK::OnDisable() {
     for (IkBone& b : spine_) b.Begin();
     head_.Begin();

@@ -25,6 +25,7 @@ class LookAtIK : public Component {
     void SetLookAtWeight(float weight);
     void LateUpdate() override;
     void OnDisable() override;  // the bones go back to their own pose
+    void Prefetch() const override;
 
   private:
     void Solve(Transform& headBone);

@@ -148,10 +148,28 @@ class Rigidbody : public Component {
     vec3 velocity_{0};  // kept while there is no Bullet body yet
     vec3 angularVelocity_{0};
     // The object's collider, looked up again only when its components change (locomotion asks
-    // for the velocity many times a frame).
-    mutable Collider* collider_ = nullptr;
-    mutable uint32_t colliderVersion_ = 0;
-    mutable bool colliderKnown_ = false;
+    // for the velocity many times a frame). A copy looks for its own: the original's collider
+    // is not its.
+    struct ColliderCache {
+        Collider* collider = nullptr;
+        uint32_t componentsVersion = 0;
+        bool known = false;
+        ColliderCache() = default;
+        ColliderCache(const ColliderCache&) {}
+        ColliderCache& operator=(const ColliderCache&) { return *this; }
+    };
+    mutable ColliderCache colliderCache_;
+    // The body as last found, good while no body has been built or removed anywhere and the
+    // object's components are the same; a copy starts without one.
+    struct BodyCache {
+        PhysicsBody* body = nullptr;
+        uint32_t bodiesEpoch = 0;  // 0: not looked for
+        uint32_t componentsVersion = 0;
+        BodyCache() = default;
+        BodyCache(const BodyCache&) {}
+        BodyCache& operator=(const BodyCache&) { return *this; }
+    };
+    mutable BodyCache bodyCache_;
     vec3 pendingForce_{0};  // newtons for the next step, applied when the body appears
 };
 
@@ -266,6 +284,7 @@ class PhysicsWorld : public EngineSystem {
     float fixedDt_ = 0.02f;
     bool adopted_ = false;
     bool filtersDirty_ = false;
+    bool pairsSorted_ = true;  // pairs_ in the order DiffPairs left it
     uint32_t movingLayers_ = 0;
     bool movingLayersKnown_ = false;
     size_t readied_ = 0;  // colliders given a record ahead by ReserveBody

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
+#include "platform/physics/bullet_arena.h"
 #include "platform/physics/physics.h"
 
 namespace {
@@ -31,18 +32,26 @@ constexpr float kMaxRayDistance = 1e5f;  // metres; an endless ray is cut here
 }  // namespace
 
 struct PhysicsBody {
+    // What every step reads first, together: a step walks all bodies, and those that did not move
+    // are passed over without touching their Bullet objects.
     Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;  // nullptr for a static collider
+    Rigidbody* rigidbody = nullptr;      // nullptr for a static collider
+    Transform* transform = nullptr;      // the collider's
+    const int* objectLayer = nullptr;    // the layer of the collider's object, as it is now
+    btRigidBody* rigidObject = nullptr;  // `object` when it is a rigid body
+    btBroadphaseProxy* proxy = nullptr;  // `object`'s, while it is in the world
+    vec3 lastPosition{0};  // the transform pose last written or read, to see outside moves
+    quat lastRotation{math::kIdentity};
+    int layer = 0;
+    bool kinematic = false;  // as built into Bullet
+    bool trigger = false;    // as last given to Bullet
     PhysicsWorld* owner = nullptr;
     std::unique_ptr<btTriangleMesh> triangles;  // a mesh collider's triangles, under its shape
     std::unique_ptr<btCollisionShape> shape;    // what Bullet sees (a compound when off-centre)
     std::unique_ptr<btCollisionShape> inner;    // the primitive inside the compound
     std::unique_ptr<btCollisionObject> object;
-    btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
+    btRigidBody* rigid() const { return rigidObject; }
     vec3 offset{0};  // collider centre in the object's space, scaled
-    int layer = 0;
-    vec3 lastPosition{0};  // the transform pose last written or read, to see outside moves
-    quat lastRotation{math::kIdentity};
     // Rigidbody settings as applied to Bullet.
     float mass = -1, drag = -1, angularDrag = -1;
     bool gravity = true;
@@ -168,18 +177,36 @@ void Collider::OnDisable() {
 }
 
 Collider* Rigidbody::collider() const {
+    ColliderCache& k = colliderCache_;
     const uint32_t v = gameObject().componentsVersion();
-    if (!colliderKnown_ || v != colliderVersion_) {
-        collider_ = GetComponent<Collider>();
-        colliderVersion_ = v;
-        colliderKnown_ = true;
+    if (!k.known || v != k.componentsVersion) {
+        k.collider = GetComponent<Collider>();
+        k.componentsVersion = v;
+        k.known = true;
     }
-    return collider_;
+    return k.collider;
 }
 
+namespace {
+// Moves on whenever a body is built or removed, in any world: what a Rigidbody found is then
+// looked for again.
+uint32_t gBodiesEpoch = 1;
+void NextBodiesEpoch() {
+    if (++gBodiesEpoch == 0) gBodiesEpoch = 1;
+}
+}  // namespace
+
 PhysicsBody* Rigidbody::body() const {
+    // Locomotion reads the velocity many times a frame: the body is looked up again only when
+    // bodies or the object's components changed.
+    BodyCache& k = bodyCache_;
+    const uint32_t v = gameObject().componentsVersion();
+    if (k.bodiesEpoch == gBodiesEpoch && k.componentsVersion == v) return k.body;
     Collider* c = collider();
-    return c && c->body_ && c->body_->rigidbody == this ? c->body_ : nullptr;
+    k.body = c && c->body_ && c->body_->rigidbody == this ? c->body_ : nullptr;
+    k.bodiesEpoch = gBodiesEpoch;
+    k.componentsVersion = v;
+    return k.body;
 }
 
 void Rigidbody::Awake() {
@@ -353,7 +380,7 @@ btTransform PoseOf(const Transform& t) {
 // ---------------------------------------------------------------------------------------------
 // The system
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : impl_((UseBulletArena(), std::make_unique<Impl>())) {
     matrix_.fill(0xffffffffu);
     impl_->world.setGravity(ToBt(gravity_));
     // Static colliders only change their bounds when they move; moving ones are updated one by one.
@@ -409,9 +436,9 @@ void PhysicsWorld::TakeMovingLayers() {
     movingLayers_ = 0;
     for (auto& list : impl_->movingByLayer) list.clear();
     for (const auto& b : bodies_) {
-        auto* proxy = static_cast<btDbvtProxy*>(b->object->getBroadphaseHandle());
+        auto* proxy = static_cast<btDbvtProxy*>(b->proxy);
         if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) continue;
-        const int layer = std::clamp(b->collider->gameObject().layer, 0, 31);
+        const int layer = std::clamp(*b->objectLayer, 0, 31);
         movingLayers_ |= 1u << layer;
         impl_->movingByLayer[static_cast<size_t>(layer)].push_back(proxy);
     }
@@ -528,6 +555,8 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
     b.collider = &c;
     b.owner = this;
     b.rigidbody = rb;
+    b.transform = &c.transform();
+    b.objectLayer = &c.gameObject().layer;
     const Transform& t = c.transform();
     const vec3 scale = t.lossyScale();
     if (auto* mc = dynamic_cast<MeshCollider*>(&c)) {
@@ -579,6 +608,8 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
         if (!rb->useGravity) r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         b.mass = mass;
         b.gravity = rb->useGravity;
+        b.kinematic = kinematic;
+        b.rigidObject = r.get();
         b.object = std::move(r);
     } else {
         auto o = std::make_unique<btCollisionObject>();
@@ -589,6 +620,7 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
         o->setActivationState(ISLAND_SLEEPING);
         b.object = std::move(o);
     }
+    b.trigger = c.isTrigger;
     if (c.isTrigger)
         b.object->setCollisionFlags(b.object->getCollisionFlags() |
                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -598,7 +630,9 @@ void PhysicsWorld::Build(Collider& c, Rigidbody* rb) {
         impl_->world.addRigidBody(r, groupBits, MaskOf(b.layer));
     else
         impl_->world.addCollisionObject(b.object.get(), groupBits, MaskOf(b.layer));
+    b.proxy = b.object->getBroadphaseHandle();
     c.body_ = &b;
+    NextBodiesEpoch();
     if (!c.ignored_.empty()) MeetIgnored(c, true);
     bodies_.push_back(std::move(body));
     RoomForRecords(b.layer);
@@ -619,6 +653,7 @@ void PhysicsWorld::Remove(Collider& c, bool sendExits) {
     else
         impl_->world.removeCollisionObject(b->object.get());
     c.body_ = nullptr;
+    NextBodiesEpoch();
     movingLayersKnown_ = false;  // its proxy is gone from the lists
     auto it =
         std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p.get() == b; });
@@ -645,6 +680,7 @@ void PhysicsWorld::Remove(Collider& c, bool sendExits) {
             endedPairs_.push_back(p);
             pairs_[i] = pairs_.back();
             pairs_.pop_back();
+            pairsSorted_ = false;
         } else {
             ++i;
         }
@@ -677,10 +713,10 @@ void PhysicsWorld::Adopt() {
 
 void PhysicsWorld::RefreshFilters() {
     for (auto& b : bodies_) {
-        const int layer = std::clamp(b->collider->gameObject().layer, 0, 31);
+        const int layer = std::clamp(*b->objectLayer, 0, 31);
         if (!filtersDirty_ && layer == b->layer) continue;
         b->layer = layer;
-        btBroadphaseProxy* proxy = b->object->getBroadphaseHandle();
+        btBroadphaseProxy* proxy = b->proxy;
         proxy->m_collisionFilterGroup = static_cast<int>(1u << layer);
         proxy->m_collisionFilterMask = MaskOf(layer);
         // Pairs made under the old filter go; the next step finds the ones that still apply.
@@ -692,18 +728,20 @@ void PhysicsWorld::RefreshFilters() {
 void PhysicsWorld::PushPoses() {
     for (auto& bp : bodies_) {
         PhysicsBody& b = *bp;
-        const Transform& t = b.collider->transform();
+        const Transform& t = *b.transform;
         const vec3 p = t.position();
         const quat q = t.rotation();
         Rigidbody* rb = b.rigidbody;
         btRigidBody* r = b.rigid();
         // A collider switched between trigger and solid since the last step.
-        const int flags = b.object->getCollisionFlags();
-        if (b.collider->isTrigger != ((flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0))
-            b.object->setCollisionFlags(flags ^ btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (b.collider->isTrigger != b.trigger) {
+            b.trigger = b.collider->isTrigger;
+            b.object->setCollisionFlags(b.object->getCollisionFlags() ^
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        }
         if (rb && r) {
             // Settings changed since the last step.
-            if (rb->isKinematic != r->isKinematicObject()) {
+            if (rb->isKinematic != b.kinematic) {
                 Collider& c = *b.collider;
                 Rebuild(c, rb);
                 return PushPoses();  // the body list changed under us
@@ -786,16 +824,17 @@ void PhysicsWorld::PushPoses() {
 void PhysicsWorld::PullPoses() {
     for (auto& bp : bodies_) {
         PhysicsBody& b = *bp;
-        if (!b.rigidbody || b.rigidbody->isKinematic) continue;
+        // Kinematic as built: game code has not run since the push made it so.
         btRigidBody* r = b.rigid();
-        if (!r || !r->isActive()) continue;
+        if (!r || b.kinematic || !r->isActive()) continue;
         const btTransform& w = r->getWorldTransform();
         const vec3 p = FromBt(w.getOrigin());
         const quat q = FromBt(w.getRotation());
-        b.collider->transform().SetPositionAndRotation(p, q);
+        Transform& t = *b.transform;
+        t.SetPositionAndRotation(p, q);
         // Read back what the transform holds, so the next push sees no outside move.
-        b.lastPosition = b.collider->transform().position();
-        b.lastRotation = b.collider->transform().rotation();
+        b.lastPosition = t.position();
+        b.lastRotation = t.rotation();
     }
 }
 
@@ -834,7 +873,10 @@ void PhysicsWorld::DiffPairs() {
     now.erase(std::unique(now.begin(), now.end(),
                           [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
               now.end());
-    std::sort(pairs_.begin(), pairs_.end(), less);
+    // Last step's list is as it left it unless a collider has left since (its pairs were taken
+    // out of the middle).
+    if (!pairsSorted_) std::sort(pairs_.begin(), pairs_.end(), less);
+    pairsSorted_ = true;
     entered_.clear();
     exited_.clear();
     std::set_difference(now.begin(), now.end(), pairs_.begin(), pairs_.end(),

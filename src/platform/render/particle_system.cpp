@@ -118,6 +118,14 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
+void ParticleSystem::Prefetch() const {
+    PrefetchBytes(this, sizeof(*this));
+    // The first particles; the rest stream in behind them as the simulation walks the list.
+    if (!sim_.particles.empty())
+        PrefetchBytes(sim_.particles.data(),
+                      std::min<size_t>(4, sim_.particles.size()) * sizeof(Particle));
+}
+
 void ParticleSystem::Update() {
     const float dt = Time::deltaTime();
     if (!sim_.particles.empty()) Simulate(dt);

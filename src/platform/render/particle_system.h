@@ -103,6 +103,7 @@ class ParticleSystem : public Component {
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    void Prefetch() const override;
 
   private:
     // The run and the live particles; a copy made by Instantiate starts with none of it.

@@ -88,8 +88,9 @@ class GlBackend : public RenderBackend {
             !depth_.Build("depth", gl_shaders::kDepthVertex, gl_shaders::kDepthFragment, error))
             return false;
         // The primitives are uploaded once; every MeshRenderer draws one of them. Their indices
-        // come twice: as made, then with the triangles that face down or sideways first and those
-        // that can face up after them (an upright part is drawn in those two ranges).
+        // come three times, in the ranges of `PrimitiveRanges`: blended parts are drawn as made,
+        // opaque ones without the flat bottoms the eye cannot see, upright parts with shadows
+        // in sides and up-facing triangles.
         std::vector<float> interleaved;
         std::vector<uint32_t> indices;
         for (int i = 0; i < kPrimitiveCount; ++i) {
@@ -99,22 +100,44 @@ class GlBackend : public RenderBackend {
                 const vec3 p = m.vertices[v], n = m.normals[v];
                 interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
             }
-            auto canFaceUp = [&m](size_t t) {
-                return m.normals[m.indices[t]].y > 0 || m.normals[m.indices[t + 1]].y > 0 ||
-                       m.normals[m.indices[t + 2]].y > 0;
+            // A triangle is up-facing when a normal of it points up, a flat bottom when all
+            // point straight down, a side otherwise.
+            enum Kind { kSide, kUp, kBottom };
+            auto kind = [&m](size_t t) {
+                bool up = false, bottom = true;
+                for (size_t k = 0; k < 3; ++k) {
+                    const float y = m.normals[m.indices[t + k]].y;
+                    up = up || y > 0;
+                    bottom = bottom && y < -0.999f;
+                }
+                return up ? kUp : bottom ? kBottom : kSide;
             };
+            // As made, as made without the flat bottoms and then those, sides, up-facing.
             indices = m.indices;
-            size_t sidesEnd = 0;
-            for (bool up : {false, true}) {
+            auto append = [&](auto keep) {
+                const size_t first = indices.size();
                 for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
-                    if (canFaceUp(t) == up)
+                    if (keep(kind(t)))
                         indices.insert(indices.end(), m.indices.begin() + t,
                                        m.indices.begin() + t + 3);
-                if (!up) sidesEnd = indices.size();
-            }
-            const size_t whole = m.indices.size();
-            ranges_[i] = {
-                {0, whole}, {whole, sidesEnd - whole}, {sidesEnd, indices.size() - sidesEnd}};
+                return IndexRange{first, indices.size() - first};
+            };
+            PrimitiveRanges& r = ranges_[i];
+            r.whole = {0, m.indices.size()};
+            r.solid = append([](Kind k) { return k != kBottom; });
+            r.bottom = append([](Kind k) { return k == kBottom; });
+            r.sides = append([](Kind k) { return k == kSide; });
+            r.up = append([](Kind k) { return k == kUp; });
+            // Its extent, and how high its flat bottoms reach.
+            PrimitiveBounds& b = bounds_[i];
+            b = {vec3(1e30f), vec3(-1e30f), -1e30f};
+            for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+                for (size_t k = 0; k < 3; ++k) {
+                    const vec3 p = m.vertices[m.indices[t + k]];
+                    b.min = glm::min(b.min, p);
+                    b.max = glm::max(b.max, p);
+                    if (kind(t) == kBottom) b.bottomTop = std::max(b.bottomTop, p.y);
+                }
             meshes_[i].Create({{0, 3}, {1, 3}}, GlVertexStream::Usage::Static);
             meshes_[i].Upload(interleaved.data(), interleaved.size());
             meshes_[i].UploadIndices(indices.data(), indices.size());
@@ -186,21 +209,26 @@ class GlBackend : public RenderBackend {
             p->Set("uMainTex", 0);
         }
         // Opaque meshes: what no shadow can reach through the plain program (the walls of
-        // upright parts, whatever lies beside the map), then what can be shadowed. The ground
-        // comes in the second group, so where towers stand in front of it its hidden fragments
-        // fail the depth test before they are shaded.
-        for (const DrawItem& d : opaque_) {
-            const Reception r = shadows ? Reach(d) : Reception::None;
-            if (r == Reception::None) DrawMesh(lit_, d, ranges_[d.mesh].whole);
-            if (r == Reception::UpFacing) DrawMesh(lit_, d, ranges_[d.mesh].sides);
+        // upright parts, whatever lies beside the map), then what can be shadowed, then the flat
+        // bottoms of upright parts that can be seen (from inside or below). The ground comes in
+        // the second group, so where towers stand in front of it its hidden fragments fail the
+        // depth test before they are shaded, and the ground's own underside, drawn before its
+        // top, would be shaded all over.
+        for (DrawItem& d : opaque_) {
+            d.reach = shadows ? Reach(d) : Reception::None;
+            if (d.reach == Reception::None) DrawSolid(lit_, d);
+            if (d.reach == Reception::UpFacing) DrawMesh(lit_, d, ranges_[d.mesh].sides);
         }
         if (shadows) {
             litShadowed_.Use();
             for (const DrawItem& d : opaque_) {
-                const Reception r = Reach(d);
-                if (r == Reception::Whole) DrawMesh(litShadowed_, d, ranges_[d.mesh].whole);
-                if (r == Reception::UpFacing) DrawMesh(litShadowed_, d, ranges_[d.mesh].up);
+                if (d.reach == Reception::Whole) DrawSolid(litShadowed_, d);
+                if (d.reach == Reception::UpFacing) DrawMesh(litShadowed_, d, ranges_[d.mesh].up);
             }
+            lit_.Use();
+            for (const DrawItem& d : opaque_)
+                if (d.reach == Reception::UpFacing && !d.bottomHidden)
+                    DrawMesh(lit_, d, ranges_[d.mesh].bottom);
         }
 
         // Transparent meshes, particles and ribbons, farthest first, without writing depth.
@@ -214,8 +242,9 @@ class GlBackend : public RenderBackend {
         auto t1 = clock::now();
         double spriteMs = 0;
         sprites_.Upload(spriteVerts_.data(), spriteVerts_.size());
-        // The lit program in use; none once the sprites' program is.
-        const GlProgram* litBound = shadows ? &litShadowed_ : &lit_;
+        // The lit program in use (the opaque meshes end with the plain one); none once the
+        // sprites' program is.
+        const GlProgram* litBound = &lit_;
         for (const Blended& b : transparent_) {
             if (b.isSprite) {
                 if (litBound != nullptr) {
@@ -313,6 +342,13 @@ class GlBackend : public RenderBackend {
     }
 
   private:
+    // How much of a draw the sun's map can darken.
+    enum class Reception {
+        None,      // it lies beside the map or wholly before it: every read would be lit
+        UpFacing,  // upright: only its triangles that can face up can face the sky
+        Whole,
+    };
+
     struct DrawItem {
         mat4 model;
         glm::mat3 normal;
@@ -325,6 +361,10 @@ class GlBackend : public RenderBackend {
         const MeshRenderer* source;
         float top;     // about the highest point, metres
         int gathered;  // its place in the world's order
+        // Opaque draws: what this frame's map can darken, and whether the eye sees the flat
+        // bottoms only from behind, through the shape's other faces.
+        Reception reach = Reception::None;
+        bool bottomHidden = false;
     };
 
     static constexpr int kShadowSize = 1024;  // texels a side of the sun's shadow map
@@ -347,17 +387,17 @@ class GlBackend : public RenderBackend {
     struct IndexRange {
         size_t first, count;
     };
-    // A primitive's indices: as made, and split into the triangles that face down or sideways and
-    // those that can face up.
+    // A primitive's indices: as made; as made without the flat bottoms (all normals straight
+    // down), then those; the triangles that face down or sideways (no normal up), then those that
+    // can face up.
     struct PrimitiveRanges {
-        IndexRange whole, sides, up;
+        IndexRange whole, solid, bottom;  // all, as made; without the flat bottoms; those
+        IndexRange sides, up;
     };
-
-    // How much of a draw the sun's map can darken.
-    enum class Reception {
-        None,      // it lies beside the map or wholly before it: every read would be lit
-        UpFacing,  // upright: only its triangles that can face up can face the sky
-        Whole,
+    // A primitive's extent in its own space, and how high its flat bottoms reach.
+    struct PrimitiveBounds {
+        vec3 min, max;
+        float bottomTop;
     };
 
     // A bound of a draw's distance from its centre, and of its widest side.
@@ -512,9 +552,7 @@ class GlBackend : public RenderBackend {
                 t->kept = t->stillFrames >= kSettleFrames;
                 if (!t->kept) continue;
                 ++keptCount_;
-                if (!InLightBox(*d, keptView, keptHalf, keptDepth)) continue;
-                depth_.Set("uModel", d->model);
-                meshes_[d->mesh].DrawIndexed();
+                if (InLightBox(*d, keptView, keptHalf, keptDepth)) DrawCaster(*d);
             }
         }
         // The frame's map: its part of the kept one, then the moving casters, all in the kept
@@ -534,11 +572,11 @@ class GlBackend : public RenderBackend {
         const mat4 vp = glm::orthoLH_NO(-half, half, -half, half, 0.0f, keptDepth) * shadowView_;
         depth_.Set("uLightViewProjection", vp);
         for (auto [d, t] : casters_) {
-            if (t->kept || !InLightBox(*d, shadowView_, half, keptDepth)) continue;
-            depth_.Set("uModel", d->model);
-            meshes_[d->mesh].DrawIndexed();
+            if (!t->kept && InLightBox(*d, shadowView_, half, keptDepth)) DrawCaster(*d);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
+        casterCull_ = -1;
         // The map's depth spans more metres than the lit pass's bias was set for.
         shadowBiasScale_ = depth / keptDepth;
         // The lit pass reads the map in its texture space, [0, 1] on each axis, so a fragment's
@@ -643,9 +681,51 @@ class GlBackend : public RenderBackend {
                 d.top = d.model[3].y + 0.5f * (std::abs(d.model[0].y) + std::abs(d.model[1].y) +
                                                std::abs(d.model[2].y));
                 d.gathered = static_cast<int>(opaque_.size());
+                // A closed shape seen from outside and from above its flat bottoms hides them
+                // behind its other faces.
+                const vec3 e = vec3(glm::inverse(d.model) * vec4(eye.position, 1));
+                const PrimitiveBounds& b = bounds_[d.mesh];
+                const float margin = 1e-3f;
+                d.bottomHidden =
+                    e.y > b.bottomTop + margin && (glm::any(glm::lessThan(e, b.min - margin)) ||
+                                                   glm::any(glm::greaterThan(e, b.max + margin)));
                 opaque_.push_back(d);
             }
         }
+    }
+
+    // Sides and up-facing triangles, then the flat bottoms unless they are hidden; with `lit` in
+    // use.
+    void DrawSolid(GlProgram& lit, const DrawItem& d) {
+        DrawMesh(lit, d, ranges_[d.mesh].solid);
+        if (!d.bottomHidden)
+            meshes_[d.mesh].DrawIndexed(ranges_[d.mesh].bottom.first, ranges_[d.mesh].bottom.count);
+    }
+
+    // A caster into the sun's map, with the depth program in use. Of a closed shape only the
+    // faces towards the sun are drawn: they hold the nearest depth along every ray anyway. The
+    // sun's view is left-handed, so those faces wind clockwise on the map unless the model
+    // mirrors the shape.
+    void DrawCaster(const DrawItem& d) {
+        const int cull = d.mesh == static_cast<int>(PrimitiveMesh::Plane) ? 0
+                         : glm::determinant(glm::mat3(d.model)) > 0       ? GL_FRONT
+                                                                          : GL_BACK;
+        if (cull != casterCull_) {
+            if (cull) {
+                glEnable(GL_CULL_FACE);
+                glCullFace(static_cast<GLenum>(cull));
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            casterCull_ = cull;
+        }
+        depth_.Set("uModel", d.model);
+        DrawWhole(d.mesh);
+    }
+
+    // A primitive's triangles once each, in the order they were made.
+    void DrawWhole(int mesh) const {
+        meshes_[mesh].DrawIndexed(ranges_[mesh].whole.first, ranges_[mesh].whole.count);
     }
 
     // With `lit` in use.
@@ -803,6 +883,7 @@ class GlBackend : public RenderBackend {
     mat4 shadowView_{1};    // the sun's view of this frame's map
     float shadowHalf_ = 0;  // half the map's width, metres
     float shadowBiasScale_ = 1;
+    int casterCull_ = -1;  // the face the depth pass culls (0: none; -1: not set this pass)
     // The kept map of the casters that stand still, and what it was drawn for.
     GLuint keptFbo_ = 0, keptTex_ = 0;
     bool keptValid_ = false;
@@ -814,6 +895,7 @@ class GlBackend : public RenderBackend {
     std::vector<std::pair<const DrawItem*, CasterTrack*>> casters_;  // scratch, this frame
     GlVertexStream meshes_[kPrimitiveCount];
     PrimitiveRanges ranges_[kPrimitiveCount] = {};
+    PrimitiveBounds bounds_[kPrimitiveCount] = {};
     GlVertexStream sprites_;
     GLuint emptyVao_ = 0;
     GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
