@@ -4,11 +4,13 @@
 // taken off) and B
 // buildings. Each size is its own world. Reports the mean, p95 and worst frame, the split into the
 // frame's phases, the cost of each character added since the previous size, and the allocations
-// of the steady frames (which should be none).
+// of the steady frames (which should be none), and the heap the city holds (whole and per
+// character added since the previous size).
 //
 // The last benchmark is the floor: the same crowd as plain structs (pose, velocity, a few bones)
 // updated in one loop, and the city frame of 200 characters as a multiple of it.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -107,11 +109,21 @@ std::map<int, double>& MeanBySize() {
     static std::map<int, double> m;
     return m;
 }
+// Heap in use after building each size (each size is its own world, the last one already gone).
+std::map<int, double>& HeapBySize() {
+    static std::map<int, double> m;
+    return m;
+}
+double HeapInUseBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
 
 void BM_CityFrame(benchmark::State& state) {
     const int characters = static_cast<int>(state.range(0));
     const int buildings = static_cast<int>(state.range(1));
     auto city = MakeCity(characters, buildings);
+    const double heap = HeapInUseBytes();
     World& w = *city->world;
     FrameStats stats(static_cast<size_t>(state.max_iterations));
     FrameProfile sum{};
@@ -153,6 +165,7 @@ void BM_CityFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
     state.counters["allocs_worst_frame"] = static_cast<double>(worstAllocations);
     state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocations);
+    state.counters["heap_mb"] = heap / (1024.0 * 1024.0);
     state.counters["characters"] = city->characters;
     state.counters["buildings"] = city->buildings;
     // The cost of each character added since the next smaller size of the same building count.
@@ -165,6 +178,13 @@ void BM_CityFrame(benchmark::State& state) {
                 (mean - it->second) * 1000.0 / static_cast<double>(characters - it->first);
         }
         means[characters] = mean;
+        auto& heaps = HeapBySize();
+        if (auto it = heaps.lower_bound(characters); it != heaps.begin()) {
+            --it;
+            state.counters["heap_per_added_kb"] =
+                (heap - it->second) / 1024.0 / static_cast<double>(characters - it->first);
+        }
+        heaps[characters] = heap;
     }
 }
 BENCHMARK(BM_CityFrame)

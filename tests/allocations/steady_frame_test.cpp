@@ -7,6 +7,7 @@
 // Detour and SQLite allocate through malloc is not counted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,22 @@
 namespace {
 
 constexpr float kStep = 1.0f / 60;
+
+// Scene objects are over-aligned (their transform is two cache lines) and come through the
+// aligned operator new: the count must see those too, or a frame making objects would pass.
+TEST(SteadyFrames, TheCountSeesOverAlignedAllocations) {
+    if constexpr (!kCountsAllocations)
+        GTEST_SKIP() << "the sanitizer build counts allocations its own way";
+    static_assert(alignof(SceneObject) > __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    struct alignas(64) Line {
+        char bytes[64];
+    };
+    const long before = gAllocations.load();
+    auto* line = new Line;
+    EXPECT_EQ(gAllocations.load() - before, 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(line) % 64, 0u);
+    delete line;
+}
 
 TEST(SteadyFrames, LevelZeroAllocatesNothingAfterItsFirstTenSecondsThroughItsWin) {
     if constexpr (!kCountsAllocations)

@@ -103,6 +103,48 @@ TEST_F(Hierarchy, ParentingIntoOwnSubtreeIsRefused) {
     EXPECT_EQ(grandchild.path(), "Root/Child/Grandchild");
 }
 
+// A parent holds its first children inline and the rest on the heap: the order must hold across
+// that line both ways, through moves among siblings, reparenting and destroys.
+TEST_F(Hierarchy, ChildrenKeepTheirOrderHoweverManyComeAndGo) {
+    SceneObject& root = Make("Root");
+    SceneObject& other = Make("Other");
+    const auto names = [&](const SceneObject& o) {
+        std::string s;
+        for (Transform* c : o.transform().children()) s += c->gameObject().name;
+        return s;
+    };
+    SceneObject& a = Make("a", &root);
+    SceneObject& b = Make("b", &root);
+    EXPECT_EQ(names(root), "ab");
+    SceneObject& c = Make("c", &root);
+    Make("d", &root);
+    SceneObject& e = Make("e", &root);
+    EXPECT_EQ(names(root), "abcde");
+    e.transform().SetSiblingIndex(1);
+    EXPECT_EQ(names(root), "aebcd");
+    EXPECT_EQ(e.transform().GetSiblingIndex(), 1u);
+    a.transform().SetSiblingIndex(99);
+    EXPECT_EQ(names(root), "ebcda");
+    c.transform().SetParent(&other.transform());
+    EXPECT_EQ(names(root), "ebda");
+    world.DestroyNow(b);
+    EXPECT_EQ(names(root), "eda");
+    EXPECT_EQ(root.transform().Find("d")->gameObject().name, "d");
+    for (Transform* t : std::vector<Transform*>(root.transform().children().begin(),
+                                                root.transform().children().end()))
+        if (t != &a.transform()) t->SetParent(&other.transform());
+    EXPECT_EQ(names(root), "a");
+    EXPECT_EQ(names(other), "ced");
+    Make("f", &root);
+    Make("g", &root);
+    EXPECT_EQ(names(root), "afg");
+    EXPECT_EQ(root.transform().GetChild(2)->gameObject().name, "g");
+    EXPECT_EQ(root.transform().GetChild(3), nullptr);
+    // Moving the world pose of the parent reaches every child, wherever it is held.
+    root.transform().SetPosition({0, 5, 0});
+    for (Transform* t : root.transform().children()) EXPECT_EQ(t->position().y, 5.0f);
+}
+
 TEST_F(Hierarchy, ActivationFollowsTheParentThroughReparenting) {
     SceneObject& off = Make("Off");
     off.SetActive(false);

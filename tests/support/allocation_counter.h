@@ -125,4 +125,19 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+// Over-aligned types (a transform is two cache lines, so is every scene object) come through the
+// aligned forms, which the library does not route through the plain one.
+void* operator new(std::size_t n, std::align_val_t align) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (AllocationTrace::gOn.load(std::memory_order_relaxed)) AllocationTrace::Record();
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(n, 1) + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 #endif

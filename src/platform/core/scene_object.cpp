@@ -5,7 +5,7 @@
 #include "platform/reflect/registry.h"
 
 SceneObject::SceneObject(World& world, std::string objectName)
-    : name(std::move(objectName)), world_(&world), transform_(*this) {}
+    : world_(&world), transform_(*this), name(std::move(objectName)) {}
 
 SceneObject::~SceneObject() = default;
 

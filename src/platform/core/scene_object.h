@@ -15,10 +15,6 @@ class SceneObject : public Object {
     SceneObject(World& world, std::string objectName);
     ~SceneObject() override;
 
-    std::string name;
-    std::string tag = "Untagged";
-    int layer = 0;
-
     World& world() const { return *world_; }
     Scene* scene() const { return scene_; }
     Transform& transform() { return transform_; }
@@ -87,18 +83,28 @@ class SceneObject : public Object {
     friend class Transform;
     void OnParentChanged();
 
+    // What a frame reads of an object (its world, activation and components) shares the first
+    // cache line with the object's header; the transform's two lines follow; names and
+    // bookkeeping come last.
     World* world_;
     Scene* scene_ = nullptr;
-    Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
-    uint32_t componentsVersion_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the world places the object
     bool destroyed_ = false;
-    size_t storeIndex_ = 0;  // position in the world's object list
-    uint64_t serial_ = 0;    // creation order among the world's objects
     bool placed_ =
         false;  // the world has finished building it (scene loads build first, wake later)
+    uint32_t componentsVersion_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+    Transform transform_;
+
+  public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+  private:
+    size_t storeIndex_ = 0;  // position in the world's object list
+    uint64_t serial_ = 0;    // creation order among the world's objects
 };
 
 template <class T>

@@ -5,6 +5,22 @@
 
 #include "platform/core/scene_object.h"
 
+void TransformChildren::push_back(Transform* t) {
+    if (count_ == room_) {
+        const uint32_t room = room_ * 2;
+        Transform** grown = new Transform*[room];
+        std::copy(begin(), end(), grown);
+        if (room_ > kInline) delete[] heap_;
+        heap_ = grown;
+        room_ = room;
+    }
+    begin()[count_++] = t;
+}
+
+void TransformChildren::erase(const Transform* t) {
+    count_ = static_cast<uint32_t>(std::remove(begin(), end(), t) - begin());
+}
+
 void Transform::Refresh() const {
     if (!parent_) {
         worldPosition_ = localPosition_;
@@ -79,8 +95,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_->children_.erase(this);
     parent_ = nullptr;
     MarkStale();
 }

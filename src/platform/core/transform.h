@@ -4,14 +4,49 @@
 // load. Re-parenting keeps the world pose unless asked otherwise.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/core/math.h"
 
 class SceneObject;
+class Transform;
 
-class Transform {
+// The children of a transform, in order: two held inline (most bones have one or two), more in
+// a heap array that grows by doubling and is kept when the list shrinks. Walking a subtree
+// (marking it stale) then reads the child pointers from the line that holds the stale flag.
+class TransformChildren {
+  public:
+    TransformChildren() : inline_{nullptr, nullptr} {}
+    ~TransformChildren() {
+        if (room_ > kInline) delete[] heap_;
+    }
+    TransformChildren(const TransformChildren&) = delete;
+    TransformChildren& operator=(const TransformChildren&) = delete;
+
+    Transform** begin() { return room_ > kInline ? heap_ : inline_; }
+    Transform** end() { return begin() + count_; }
+    Transform* const* begin() const { return room_ > kInline ? heap_ : inline_; }
+    Transform* const* end() const { return begin() + count_; }
+    size_t size() const { return count_; }
+    Transform* operator[](size_t i) const { return begin()[i]; }
+    void push_back(Transform* t);
+    // Takes `t` out, the others keeping their order.
+    void erase(const Transform* t);
+    void clear() { count_ = 0; }
+
+  private:
+    static constexpr uint32_t kInline = 2;
+    union {
+        Transform* inline_[kInline];
+        Transform** heap_;
+    };
+    uint32_t count_ = 0;
+    uint32_t room_ = kInline;
+};
+
+class alignas(64) Transform {
   public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
@@ -70,7 +105,7 @@ class Transform {
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
-    const std::vector<Transform*>& children() const { return children_; }
+    std::span<Transform* const> children() const { return {children_.begin(), children_.size()}; }
     size_t childCount() const { return children_.size(); }
     Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
     // `worldPositionStays` keeps the world pose (the default), otherwise the local pose is kept.
@@ -101,10 +136,12 @@ class Transform {
     // The world pose from the parent's (refreshed first when stale) and the local pose.
     void Refresh() const;
 
-    // What an animator's write of a bone touches (the stale flag and the local pose) lies
-    // together at the front: a crowd's bones are written every frame, mostly from cold memory.
-    SceneObject* owner_;
+    // Two cache lines. The first holds what writing a bone and marking a subtree touch (the
+    // parent, the children, the stale flag, the local position and rotation); the second what a
+    // refresh writes and its children read (the world pose). A crowd's bones are written every
+    // frame, mostly from cold memory.
     Transform* parent_ = nullptr;
+    TransformChildren children_;
     mutable bool stale_ = true;
     vec3 localPosition_{0};
     quat localRotation_{math::kIdentity};
@@ -112,5 +149,6 @@ class Transform {
     mutable vec3 worldPosition_{0};
     mutable quat worldRotation_{math::kIdentity};
     mutable vec3 worldScale_{1};
-    std::vector<Transform*> children_;
+    SceneObject* owner_;
 };
+static_assert(sizeof(Transform) == 128, "a transform is two cache lines");
