@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-#include "allocation_counter.h"
 #include "game/ads/ad_ids.h"
 #include "game/ads/admob_script.h"
 #include "game/ads/ads.h"
@@ -23,6 +22,7 @@
 #include "platform/net/http.h"
 #include "platform/storage/preference_system.h"
 #include "platform/ui/ui.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <new>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "game/types.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
@@ -18,6 +17,7 @@
 #include "platform/core/world.h"
 #include "platform/scene/asset_database.h"
 #include "platform/scene/scene_loader.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "app/game_app.h"
 #include "game/levels/fighter_jet.h"
 #include "game/levels/shell_pool.h"
@@ -22,12 +21,13 @@
 #include "game/types.h"
 #include "game/weapons/ai_chase_range.h"
 #include "game/weapons/ai_controller.h"
-#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
+#include "support/allocation_counter.h"
+#include "support/game_world.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "allocation_counter.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/camera/impulse_source.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

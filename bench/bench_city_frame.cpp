@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "app/game_app.h"
 #include "frame_stats.h"
 #include "game/character/character_controller.h"
 #include "game/levels/building.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
-#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
+#include "support/allocation_counter.h"
+#include "support/game_world.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "allocation_counter.h"
 #include "game/character/humanoid_behavior.h"
 #include "game/scripting/dialogue.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

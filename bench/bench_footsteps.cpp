@@ -14,7 +14,6 @@
 #include "frame_stats.h"
 #include "game/scripting/steps_manager.h"
 #include "game/types.h"
-#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -23,6 +22,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/scene/asset_database.h"
 #include "platform/scene/scene_loader.h"
+#include "support/game_world.h"
 
 namespace {
 

@@ -13,18 +13,18 @@
 #include <memory>
 #include <string>
 
-#include "allocation_counter.h"
 #include "app/autoplay.h"
 #include "app/game_app.h"
 #include "frame_stats.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "game/ui/ui_manager.h"
-#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
+#include "support/allocation_counter.h"
+#include "support/game_world.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <new>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "game/character/character_controller.h"
 #include "game/types.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/animator_system.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "game/types.h"
 #include "game/weapons/ai_chase_range.h"
 #include "game/weapons/ai_controller.h"
-#include "game_world.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
@@ -27,6 +26,7 @@
 #include "platform/scene/asset_database.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
+#include "support/game_world.h"
 
 namespace {
 

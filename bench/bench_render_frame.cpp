@@ -14,7 +14,6 @@
 #include <new>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "app/game_app.h"
 #include "game/levels/building.h"
 #include "game/persistence/pref_keys.h"
@@ -27,6 +26,7 @@
 #include "platform/render/ui_overlay.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/window/window.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "frame_stats.h"
 #include "game/types.h"
-#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -21,6 +19,8 @@
 #include "platform/physics/physics.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/scene_manager.h"
+#include "support/allocation_counter.h"
+#include "support/game_world.h"
 
 namespace {
 

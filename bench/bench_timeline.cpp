@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "allocation_counter.h"
 #include "game/types.h"
 #include "platform/animation/animator.h"
 #include "platform/camera/camera_brain.h"
@@ -18,6 +17,7 @@
 #include "platform/render/renderer.h"
 #include "platform/timeline/timeline.h"
 #include "platform/ui/widgets.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
-#include "allocation_counter.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/ui/tween.h"
+#include "support/allocation_counter.h"
 
 namespace {
 

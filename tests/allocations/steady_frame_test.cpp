@@ -2,72 +2,37 @@
 // --level 0 --autoplay` plays it, with every heap allocation of the frames after its first ten
 // seconds counted up to and past the mission-complete panel (whose frame saves the game).
 //
-// The count comes from the global operator new, which this test program replaces; the sanitizer
-// build keeps its own (and puts every sequence frame on the heap to check it), so the test is
-// skipped there. What Bullet, Detour and SQLite allocate through malloc is not counted.
+// The count comes from the global operator new, which this test program replaces (the counter the
+// benchmarks use); the sanitizer build keeps its own, so the test is skipped there. What Bullet,
+// Detour and SQLite allocate through malloc is not counted.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <system_error>
 
-#include "app/game_app.h"
 #include "game/persistence/pref_keys.h"
 #include "game/types.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/scene/scene_manager.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BRAKKA_COUNTS_ALLOCATIONS 0
-#else
-#define BRAKKA_COUNTS_ALLOCATIONS 1
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC pairs the inlined replacement delete with the built-in new and warns about free(); both
-// sides here are malloc and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
+#include "support/allocation_counter.h"
+#include "support/game_world.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 60;
 
 TEST(SteadyFrames, LevelZeroAllocatesNothingAfterItsFirstTenSecondsThroughItsWin) {
-#if !BRAKKA_COUNTS_ALLOCATIONS
-    GTEST_SKIP() << "the sanitizer build counts allocations its own way";
-#else
-    char folder[] = "/tmp/brakka-steady-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    if constexpr (!kCountsAllocations)
+        GTEST_SKIP() << "the sanitizer build counts allocations its own way";
     Log::SetLevel(LogLevel::Warn);
     RegisterAllTypes();
-    auto world = std::make_unique<World>();
-    world->application().headless = true;
-    world->application().persistentDataPath = folder;
-    GameSystems systems;
-    systems.contentDir = DefaultContentDir();
-    systems.autoplay = true;
-    AddGameSystems(*world, std::move(systems));
+    std::string folder;
+    auto world = MakeGameWorld(/*autoplay=*/true, /*headless=*/true, &folder);
     SetPref(PrefKeys::kActivity, 0);
     ASSERT_TRUE(SceneManager::Current()->LoadScene("Gameplay", LoadSceneMode::Single));
     for (int i = 0; i < 600; ++i) world->Frame(kStep);  // ten seconds: the city is in, level 0 on
@@ -97,7 +62,6 @@ TEST(SteadyFrames, LevelZeroAllocatesNothingAfterItsFirstTenSecondsThroughItsWin
     world.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-#endif
 }
 
 }  // namespace

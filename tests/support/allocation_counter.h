@@ -1,7 +1,9 @@
-// Counts every allocation of the benchmark program that includes it, so a frame that allocates
-// shows in the figures. It replaces the global new and delete: include it in exactly one file of
-// a program. GCC pairs the inlined replacement delete with the built-in new and warns about
-// free(); the pair below is malloc/free on both sides.
+// Counts every allocation of the benchmark or test program that includes it, so a frame that
+// allocates shows in the figures. It replaces the global new and delete: include it in exactly one
+// file of a program. The sanitizer build keeps its own operator new (and puts every sequence frame
+// on the heap to check it), so there nothing is replaced and kCountsAllocations is false. GCC
+// pairs the inlined replacement delete with the built-in new and warns about free(); the pair
+// below is malloc/free on both sides.
 //
 // With BRAKKA_ALLOC_TRACE=FILE in the environment, a benchmark that wraps its steady frames in
 // AllocationTrace::Start()/Stop() also records where those frames allocate (a call stack per
@@ -20,6 +22,12 @@
 #include <new>
 
 inline std::atomic<long> gAllocations{0};
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCountsAllocations = false;
+#else
+inline constexpr bool kCountsAllocations = true;
+#endif
 
 namespace AllocationTrace {
 
@@ -103,6 +111,7 @@ inline void Stop(const char* label) {
 
 }  // namespace AllocationTrace
 
+#if !defined(__SANITIZE_ADDRESS__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -116,3 +125,4 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
