@@ -268,6 +268,37 @@ TEST_F(GlWorld, TransparentMeshesBlendOverOpaqueOnesWhateverTheirOrder) {
     EXPECT_GT(beside.b, 0.5f);
 }
 
+TEST_F(GlWorld, UndersidesSeenFromBelowAndGlassOverAWallShowWithTheSunsShadowsOnOrOff) {
+    // A ceiling over the eye shows its flat underside; a red pane before a blue wall blends over
+    // it, whichever program the opaque meshes were drawn with last.
+    for (const bool shadows : {false, true}) {
+        SCOPED_TRACE(shadows);
+        Reset();
+        Show(R"({ "id": "Sun", "rotation": [60, 0, 0], "components": [ { "type": "Light",
+                  "shadows": )" +
+                 std::string(shadows ? "true" : "false") +
+                 R"(, "shadowStrength": 1, "shadowDistance": 60 } ] },
+              { "id": "Ceiling", "position": [0, 6, 20], "scale": [60, 1, 60], "components": [
+                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"] } ] },
+              { "id": "Glass", "position": [0, 0, 6], "scale": [4, 4, 0.1], "components": [
+                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/glass.material.json"] } ] },
+              { "id": "Wall", "position": [0, 0, 12], "scale": [30, 4, 1], "components": [
+                { "type": "MeshRenderer", "mesh": "Box", "materials": ["materials/white.material.json"] } ] })",
+             R"("fog": false, "ambientLight": [0.5, 0.5, 0.5, 1])");
+        Paint(world, "Ceiling", {0, 1, 0, 1});
+        Paint(world, "Glass", {1, 0, 0, 0.5f});
+        Paint(world, "Wall", kBlue);
+        const Bitmap img = Frame();
+        const Color above = img.At(kWidth / 2, 3);
+        EXPECT_GT(above.g, 0.15f) << "the ceiling's underside, not the black sky";
+        EXPECT_LT(above.g, 0.5f) << "in the shade, not its sunlit top seen through it";
+        const Color centre = img.At(kWidth / 2, kHeight / 2);
+        EXPECT_GT(centre.r, 0.25f) << "the glass is there";
+        EXPECT_GT(centre.b, 0.25f) << "and the wall shows through it";
+        EXPECT_LT(centre.g, 0.1f);
+    }
+}
+
 TEST_F(GlWorld, FogCoversWhatIsFarAndSparesWhatIsNear) {
     struct Case {
         float distance;
