@@ -420,6 +420,26 @@ void Animator::ApplyOverride() {
     }
 }
 
+void Animator::Prefetch() const {
+    PrefetchBytes(this, sizeof(*this));
+    for (const void* p : warm_) PrefetchBytes(p, 128);
+}
+
+void Animator::RememberWarm() {
+    int n = 0;
+    auto note = [&](const void* p) {
+        if (n < kWarmCount) warm_[n++] = p;
+    };
+    note(params_.data());
+    if (run_) {
+        note(run_.get());
+        note(run_->layers.data());
+        note(run_->paramValues.data());
+        for (const LayerRun& l : run_->layers) note(l.bones.data());
+    }
+    while (n < kWarmCount) warm_[n++] = nullptr;
+}
+
 void Animator::Advance(float dt) {
     if (advancing_) return;
     if (EnsureRuntime()) {
@@ -430,6 +450,7 @@ void Animator::Advance(float dt) {
         advancing_ = false;
     }
     if (override_) ApplyOverride();
+    RememberWarm();
 }
 
 void Animator::AdvanceLayer(int index, float dt) {

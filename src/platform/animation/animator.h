@@ -38,6 +38,7 @@ class Animator : public Component {
     ~Animator() override;
 
     void OnEnable() override;
+    void Prefetch() const override;
 
     bool GetBool(std::string_view name) const;
     void SetBool(std::string_view name, bool value);
@@ -154,4 +155,9 @@ class Animator : public Component {
     uint32_t moveHandlersVersion_ = 0;
     bool moveHandlersKnown_ = false;
     std::vector<Transform*> walk_;
+    // Where the last advance's records lie (the runtime, the layers, their bone lists, the
+    // parameters), remembered for Prefetch: each is a load through the one before otherwise.
+    static constexpr int kWarmCount = 8;
+    const void* warm_[kWarmCount] = {};
+    void RememberWarm();
 };

@@ -14,6 +14,12 @@ void AnimatorSystem::AdvanceAnimators() {
     const float dt = w.clock().deltaTime;
     // An event or hook may disable or destroy another animator of this frame: it leaves the list
     // at once and is skipped.
-    for (Animator* a : w.Live<Animator>())
-        if (a->isActiveAndEnabled()) a->Advance(dt);
+    // The animators a few places ahead are asked for their memory meanwhile (see WalkList).
+    constexpr size_t kObjectAhead = 4, kHookAhead = 2;
+    auto live = w.Live<Animator>();
+    for (auto it = live.begin(); it != live.end(); ++it) {
+        __builtin_prefetch(it.ahead(kObjectAhead));
+        if (const Animator* ahead = it.ahead(kHookAhead)) ahead->Prefetch();
+        if (Animator* a = *it; a->isActiveAndEnabled()) a->Advance(dt);
+    }
 }

@@ -96,6 +96,10 @@ class LiveComponents {
             return *this;
         }
         bool operator!=(const iterator& o) const { return i_ != o.i_; }
+        // The entry `k` places further on, for prefetching: null past the end or in a hole.
+        const T* ahead(size_t k) const {
+            return i_ + k < end_ ? static_cast<const T*>(l_->items_[i_ + k]) : nullptr;
+        }
 
       private:
         void Skip() {
