@@ -422,22 +422,18 @@ void Animator::ApplyOverride() {
 
 void Animator::Prefetch() const {
     PrefetchBytes(this, sizeof(*this));
-    for (const void* p : warm_) PrefetchBytes(p, 128);
+    warm_.Prefetch(128);
 }
 
 void Animator::RememberWarm() {
-    int n = 0;
-    auto note = [&](const void* p) {
-        if (n < kWarmCount) warm_[n++] = p;
-    };
-    note(params_.data());
+    warm_.Clear();
+    warm_.Note(params_.data());
     if (run_) {
-        note(run_.get());
-        note(run_->layers.data());
-        note(run_->paramValues.data());
-        for (const LayerRun& l : run_->layers) note(l.bones.data());
+        warm_.Note(run_.get());
+        warm_.Note(run_->layers.data());
+        warm_.Note(run_->paramValues.data());
+        for (const LayerRun& l : run_->layers) warm_.Note(l.bones.data());
     }
-    while (n < kWarmCount) warm_[n++] = nullptr;
 }
 
 void Animator::Advance(float dt) {

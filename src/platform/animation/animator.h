@@ -157,7 +157,6 @@ class Animator : public Component {
     std::vector<Transform*> walk_;
     // Where the last advance's records lie (the runtime, the layers, their bone lists, the
     // parameters), remembered for Prefetch: each is a load through the one before otherwise.
-    static constexpr int kWarmCount = 8;
-    const void* warm_[kWarmCount] = {};
+    WarmAddresses<8> warm_;
     void RememberWarm();
 };

@@ -112,7 +112,6 @@ class Component : public Object {
     int32_t liveIndex_[kMaxLiveLists] = {};
 };
 
-// Which per-frame callbacks a type overrides, known at compile time.
 // Asks for the cache lines of `bytes` bytes at `p` ahead of their use; no effect on results.
 inline void PrefetchBytes(const void* p, size_t bytes) {
     if (!p || bytes == 0) return;
@@ -121,6 +120,26 @@ inline void PrefetchBytes(const void* p, size_t bytes) {
     __builtin_prefetch(c + bytes - 1);
 }
 
+// Addresses a component noted while its memory was hot, to ask for again in its next
+// Prefetch: each would otherwise be a load through the one before. Room for N; more are
+// dropped.
+template <int N>
+class WarmAddresses {
+  public:
+    void Clear() { count_ = 0; }
+    void Note(const void* p) {
+        if (p && count_ < N) at_[count_++] = p;
+    }
+    void Prefetch(size_t bytes) const {
+        for (int i = 0; i < count_; ++i) PrefetchBytes(at_[i], bytes);
+    }
+
+  private:
+    const void* at_[N] = {};
+    int count_ = 0;
+};
+
+// Which per-frame callbacks a type overrides, known at compile time.
 template <class T>
 constexpr uint32_t CallbackMaskOf() {
     uint32_t m = 0;

@@ -26,8 +26,8 @@ class FullBodyBipedIK : public Component {
 
     void SetIKPositionWeight(float weight);
     void LateUpdate() override;
-    // The arms go back to their own pose.
     void Prefetch() const override;
+    // The arms go back to their own pose.
     void OnDisable() override {
         left_.Begin();
         right_.Begin();

@@ -57,25 +57,20 @@ void GrounderIK::LateUpdate() {
     const float dt = Time::deltaTime();
     Place(leftLeg, limbs_[0], offsets_[0], dt);
     Place(rightLeg, limbs_[1], offsets_[1], dt);
-    int n = 0;
-    auto note = [&](const void* p) {
-        if (n < kWarmCount) warm_[n++] = p;
-    };
+    warm_.Clear();
     for (const IkLimb& l : limbs_)
         for (const Transform* t : {l.end, l.lower})
             if (t) {
-                note(t);
-                if (!t->children().empty()) note(t->children().data());
+                warm_.Note(t);
+                if (!t->children().empty()) warm_.Note(t->children().data());
             }
-    if (const IkLimb& l = limbs_[0]; l.upper)
-        for (const Transform* t = l.upper; t; t = t->parent()) note(t);
-    if (limbs_[1].upper) note(limbs_[1].upper);
-    while (n < kWarmCount) warm_[n++] = nullptr;
+    for (const Transform* t = limbs_[0].upper; t; t = t->parent()) warm_.Note(t);
+    warm_.Note(limbs_[1].upper);
 }
 
 void GrounderIK::Prefetch() const {
     PrefetchBytes(this, sizeof(*this));
-    for (const void* p : warm_) PrefetchBytes(p, sizeof(Transform));
+    warm_.Prefetch(sizeof(Transform));
 }
 
 void GrounderIK::OnDisable() {

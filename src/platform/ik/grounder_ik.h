@@ -34,6 +34,5 @@ class GrounderIK : public Component {
     float offsets_[2] = {0, 0};
     // What the last placement touched (the legs' bones, the chain above them to the root, their
     // children), remembered for Prefetch: those are one dependent load after another otherwise.
-    static constexpr int kWarmCount = 16;
-    const void* warm_[kWarmCount] = {};
+    WarmAddresses<16> warm_;
 };
